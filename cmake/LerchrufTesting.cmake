@@ -1,0 +1,20 @@
+# lerchruf_add_test(tst_name SOURCES a.cpp ... LIBS lib ...)
+# One Qt Test executable per unit, registered with CTest. Widget tests run on the offscreen
+# platform so that they need no display.
+function(lerchruf_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test lerchruf_test_support ${ARG_LIBS} Lerchruf::defaults)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=lerchruf.*.debug=true"
+        TIMEOUT 300)
+endfunction()
+
+# lerchruf_add_bench(bench_name SOURCES a.cpp ... LIBS lib ...)
+# Benchmarks print their figures; they are built with the tree but not run by CTest.
+function(lerchruf_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Lerchruf::defaults)
+endfunction()

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what Lerchruf needs to build, run and test on Debian 12. Idempotent: apt is only asked
+# when a package is missing.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkgconf qt6-base-dev qt6-multimedia-dev
+    # runtime: Qt's platform plugins, audio, time zones for the clock rules
+    qt6-qpa-plugins libqt6multimedia6 libpulse0 tzdata
+    # tests: fuzzers (clang + libFuzzer), a sound server with a null sink, a virtual display
+    clang libclang-rt-14-dev pulseaudio pulseaudio-utils xvfb xauth util-linux
+    # looking and measuring: screenshots, sound analysis, a compositing manager for see-through corners
+    imagemagick sox xdotool xcompmgr openbox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

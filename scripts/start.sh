@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds Lerchruf and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLERCHRUF_BUILD_TESTS=OFF -DLERCHRUF_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release --target lerchruf
+exec build/release/shell/lerchruf
