@@ -1,0 +1,505 @@
+#include "AlarmEditorDialog.h"
+
+#include "AlarmManager.h"
+#include "AlarmRecord.h"
+#include "BlurredSnapshot.h"
+#include "Marks.h"
+#include "SettingsLogging.h"
+#include "TextMarkers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString RECURRING = QStringLiteral("recurring");
+const QString ONCE = QStringLiteral("once");
+constexpr int DIALOG_MAX_WIDTH = 380;
+constexpr int DIALOG_MARGIN = 10; // kept free above and below a dialog that fills the height
+constexpr qreal BACKDROP_BLUR = 5;
+
+struct SoundChoice
+{
+    const char* id;
+    const char* key;
+};
+// The synthesizer's sounds in list order.
+constexpr std::array<SoundChoice, 10> SOUNDS {{
+    {"gentle-rise", "sounds.gentleRise"},
+    {"morning-birds", "sounds.morningBirds"},
+    {"ocean-waves", "sounds.oceanWaves"},
+    {"wind-chimes", "sounds.windChimes"},
+    {"soft-piano", "sounds.softPiano"},
+    {"zen-bells", "sounds.zenBells"},
+    {"digital-beep", "sounds.digitalBeep"},
+    {"classic-alarm", "sounds.classicAlarm"},
+    {"rooster", "sounds.rooster"},
+    {"harp", "sounds.harp"},
+}};
+
+// The ringing gain on the slider's 0..100 scale, a half going up.
+int sliderVolume(double gain)
+{
+    return std::clamp(static_cast<int>(std::floor(gain * 100 + 0.5)), 0, 100);
+}
+
+// The snooze length the editor shows: the stored minutes, or 9 when missing or 0, kept within the
+// field's 1..30.
+int editorSnoozeMinutes(const QJsonObject& alarm)
+{
+    const double minutes = AlarmRecord::snoozeMinutes(alarm);
+    return std::clamp(static_cast<int>(std::trunc(minutes)), 1, 30);
+}
+
+// The tick box is on unless the record's snooze says `enabled` false.
+bool editorSnoozeEnabled(const QJsonObject& alarm)
+{
+    const QJsonValue enabled = alarm.value(QStringLiteral("snooze")).toObject().value(QStringLiteral("enabled"));
+    return !(enabled.isBool() && !enabled.toBool());
+}
+
+QLabel* caption(const QString& key, const Translate& tr)
+{
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("form-caption"));
+    TextMarkers::text(label, key, tr);
+    QFont font = label->font();
+    font.setCapitalization(QFont::AllUppercase);
+    label->setFont(font);
+    return label;
+}
+
+QWidget* group(QLabel* captionLabel, QWidget* control)
+{
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("form-group"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(captionLabel);
+    layout->addWidget(control);
+    return box;
+}
+
+QPushButton* button(const QString& objectName)
+{
+    auto* b = new QPushButton;
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+} // namespace
+
+AlarmEditorDialog::AlarmEditorDialog(
+    AlarmManager& alarms, Translate translate, PreviewSound previewSound, ShowMessage showMessage, QWidget* window)
+    : QWidget(window)
+    , m_alarms(alarms)
+    , m_translate(std::move(translate))
+    , m_previewSound(std::move(previewSound))
+    , m_showMessage(std::move(showMessage))
+{
+    setObjectName(QStringLiteral("alarm-modal"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    buildDialog();
+    if (window) {
+        window->installEventFilter(this);
+        setGeometry(window->rect());
+    }
+    Marks::set(this, "hidden", true);
+    hide();
+}
+
+QString AlarmEditorDialog::t(const QString& key, const QVariantMap& values) const
+{
+    return translateOrKey(m_translate, key, values);
+}
+
+void AlarmEditorDialog::buildDialog()
+{
+    m_dialog = new QFrame(this);
+    m_dialog->setObjectName(QStringLiteral("modal-content"));
+    auto* layout = new QVBoxLayout(m_dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_header = new QFrame;
+    m_header->setObjectName(QStringLiteral("modal-header"));
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(20, 15, 20, 15);
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("modal-title"));
+    m_close = button(QStringLiteral("close-modal"));
+    m_close->setText(QStringLiteral("×"));
+    m_close->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    TextMarkers::title(m_close, QStringLiteral("close"), m_translate);
+    TextMarkers::accessibleName(m_close, QStringLiteral("close"), m_translate);
+    connect(m_close, &QPushButton::clicked, this, &AlarmEditorDialog::closeModal);
+    header->addWidget(m_title, 1);
+    header->addWidget(m_close);
+    layout->addWidget(m_header);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("modal-scroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(buildForm());
+    layout->addWidget(m_scroll, 1);
+
+    m_actions = new QFrame;
+    m_actions->setObjectName(QStringLiteral("modal-actions"));
+    auto* actions = new QHBoxLayout(m_actions);
+    actions->setContentsMargins(20, 20, 20, 20);
+    actions->setSpacing(10);
+    m_delete = button(QStringLiteral("delete-alarm"));
+    TextMarkers::text(m_delete, QStringLiteral("delete"), m_translate);
+    m_delete->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    connect(m_delete, &QPushButton::clicked, this, &AlarmEditorDialog::deleteCurrentAlarm);
+    m_save = button(QStringLiteral("save-alarm"));
+    TextMarkers::text(m_save, QStringLiteral("save"), m_translate);
+    m_save->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    connect(m_save, &QPushButton::clicked, this, &AlarmEditorDialog::saveAlarm);
+    actions->addWidget(m_delete);
+    actions->addWidget(m_save, 1);
+    layout->addWidget(m_actions);
+}
+
+QWidget* AlarmEditorDialog::buildForm()
+{
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("alarm-form"));
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(20, 20, 20, 25);
+    layout->setSpacing(18);
+
+    m_time = new QTimeEdit;
+    m_time->setObjectName(QStringLiteral("alarm-time"));
+    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_time->setAlignment(Qt::AlignCenter);
+    m_time->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_time->setWrapping(true);
+    layout->addWidget(group(caption(QStringLiteral("alarmTime"), m_translate), m_time));
+
+    m_label = new QLineEdit;
+    m_label->setObjectName(QStringLiteral("alarm-label"));
+    TextMarkers::placeholder(m_label, QStringLiteral("labelPlaceholder"), m_translate);
+    layout->addWidget(group(caption(QStringLiteral("label"), m_translate), m_label));
+
+    m_typeSelector = new QFrame;
+    m_typeSelector->setObjectName(QStringLiteral("alarm-repeat-type"));
+    auto* typeLayout = new QHBoxLayout(m_typeSelector);
+    typeLayout->setContentsMargins(1, 1, 1, 1);
+    typeLayout->setSpacing(0);
+    m_recurring = button(QStringLiteral("type-recurring"));
+    m_recurring->setProperty("type", RECURRING);
+    TextMarkers::text(m_recurring, RECURRING, m_translate);
+    m_once = button(QStringLiteral("type-once"));
+    m_once->setProperty("type", ONCE);
+    TextMarkers::text(m_once, ONCE, m_translate);
+    connect(m_recurring, &QPushButton::clicked, this, [this] { updateRepeatTypeUI(RECURRING); });
+    connect(m_once, &QPushButton::clicked, this, [this] { updateRepeatTypeUI(ONCE); });
+    typeLayout->addWidget(m_recurring, 1);
+    typeLayout->addWidget(m_once, 1);
+    layout->addWidget(group(caption(QStringLiteral("type"), m_translate), m_typeSelector));
+
+    auto* days = new QWidget;
+    days->setObjectName(QStringLiteral("days"));
+    auto* dayLayout = new QHBoxLayout(days);
+    dayLayout->setContentsMargins(0, 0, 0, 0);
+    dayLayout->setSpacing(6);
+    for (std::size_t i = 0; i < WEEKDAYS_MAP.size(); ++i) {
+        QPushButton* box = button(QStringLiteral("day-") + WEEKDAYS_MAP[i]);
+        box->setProperty("day", WEEKDAYS_MAP[i]);
+        box->setCheckable(true);
+        box->setFixedHeight(36);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        TextMarkers::text(box, QStringLiteral("weekdays.narrow.") + WEEKDAYS_MAP[i], m_translate);
+        m_dayBoxes[i] = box;
+        dayLayout->addWidget(box, 1);
+    }
+    layout->addWidget(group(caption(QStringLiteral("days"), m_translate), days));
+
+    auto* soundRow = new QWidget;
+    auto* soundLayout = new QHBoxLayout(soundRow);
+    soundLayout->setContentsMargins(0, 0, 0, 0);
+    soundLayout->setSpacing(10);
+    m_sound = new QComboBox;
+    m_sound->setObjectName(QStringLiteral("alarm-sound"));
+    for (const SoundChoice& sound : SOUNDS)
+        m_sound->addItem(t(QLatin1String(sound.key)), QLatin1String(sound.id));
+    m_preview = button(QStringLiteral("preview-sound"));
+    m_preview->setText(QStringLiteral("▶"));
+    m_preview->setFixedWidth(40);
+    connect(m_preview, &QPushButton::clicked, this, &AlarmEditorDialog::previewSound);
+    soundLayout->addWidget(m_sound, 1);
+    soundLayout->addWidget(m_preview);
+    layout->addWidget(group(caption(QStringLiteral("sound"), m_translate), soundRow));
+
+    auto* volumeRow = new QWidget;
+    auto* volumeLayout = new QHBoxLayout(volumeRow);
+    volumeLayout->setContentsMargins(0, 0, 0, 0);
+    volumeLayout->setSpacing(15);
+    m_volume = new QSlider(Qt::Horizontal);
+    m_volume->setObjectName(QStringLiteral("volume-slider"));
+    m_volume->setRange(0, 100);
+    m_fade = new QCheckBox;
+    m_fade->setObjectName(QStringLiteral("fade-enabled"));
+    TextMarkers::text(m_fade, QStringLiteral("fadeIn"), m_translate);
+    volumeLayout->addWidget(m_volume, 1);
+    volumeLayout->addWidget(m_fade);
+    layout->addWidget(group(caption(QStringLiteral("volumeFade"), m_translate), volumeRow));
+
+    auto* snoozeRow = new QWidget;
+    snoozeRow->setObjectName(QStringLiteral("snooze-row"));
+    auto* snoozeLayout = new QHBoxLayout(snoozeRow);
+    snoozeLayout->setContentsMargins(0, 0, 0, 0);
+    snoozeLayout->setSpacing(6);
+    m_snooze = new QCheckBox;
+    m_snooze->setObjectName(QStringLiteral("snooze-enabled"));
+    TextMarkers::text(m_snooze, QStringLiteral("snooze"), m_translate);
+    m_snoozeMinutes = new QSpinBox;
+    m_snoozeMinutes->setObjectName(QStringLiteral("snooze-duration"));
+    m_snoozeMinutes->setRange(1, 30);
+    m_snoozeMinutes->setSingleStep(1);
+    m_snoozeMinutes->setAlignment(Qt::AlignCenter);
+    m_snoozeMinutes->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_snoozeMinutes->setFixedWidth(50);
+    auto* unit = new QLabel(QStringLiteral("min"));
+    unit->setObjectName(QStringLiteral("snooze-unit"));
+    snoozeLayout->addWidget(m_snooze);
+    snoozeLayout->addStretch(1);
+    snoozeLayout->addWidget(m_snoozeMinutes);
+    snoozeLayout->addWidget(unit);
+    layout->addWidget(snoozeRow);
+
+    for (QCheckBox* box : {m_fade, m_snooze}) {
+        QFont font = box->font();
+        font.setCapitalization(QFont::AllUppercase);
+        box->setFont(font);
+    }
+    layout->addStretch();
+    return form;
+}
+
+void AlarmEditorDialog::openNewAlarmModal()
+{
+    m_editingAlarmId.reset();
+    setTitle();
+    Marks::set(m_delete, "hidden", true);
+    m_delete->hide();
+
+    m_time->setTime(QTime(7, 0));
+    m_label->clear();
+    m_sound->setCurrentIndex(0);
+    m_volume->setValue(70);
+    m_fade->setChecked(true);
+    m_snooze->setChecked(true);
+    m_snoozeMinutes->setValue(9);
+    updateRepeatTypeUI(RECURRING);
+    for (std::size_t i = 0; i < m_dayBoxes.size(); ++i)
+        m_dayBoxes[i]->setChecked(i >= 1 && i <= 5);
+    present();
+}
+
+void AlarmEditorDialog::editAlarm(const QString& id)
+{
+    const std::optional<QJsonObject> found = m_alarms.getAlarm(id);
+    if (!found)
+        return;
+    const QJsonObject& alarm = *found;
+    m_editingAlarmId = id;
+    setTitle();
+    Marks::set(m_delete, "hidden", false);
+    m_delete->show();
+
+    const std::optional<QTime> time = AlarmRecord::clockTime(alarm);
+    m_time->setTime(time.value_or(QTime(7, 0)));
+    m_label->setText(AlarmRecord::label(alarm));
+    const int sound = m_sound->findData(AlarmRecord::soundId(alarm));
+    m_sound->setCurrentIndex(sound >= 0 ? sound : 0);
+    m_volume->setValue(sliderVolume(AlarmRecord::ringingGain(alarm)));
+    m_fade->setChecked(AlarmRecord::fadeEnabled(alarm));
+    m_snooze->setChecked(editorSnoozeEnabled(alarm));
+    m_snoozeMinutes->setValue(editorSnoozeMinutes(alarm));
+    updateRepeatTypeUI(AlarmRecord::repeatType(alarm));
+    for (std::size_t i = 0; i < m_dayBoxes.size(); ++i)
+        m_dayBoxes[i]->setChecked(AlarmRecord::hasDay(alarm, WEEKDAYS_MAP[i]));
+    present();
+}
+
+void AlarmEditorDialog::updateRepeatTypeUI(const QString& type)
+{
+    m_repeatType = type == ONCE ? ONCE : RECURRING;
+    Marks::set(m_recurring, "active", m_repeatType == RECURRING);
+    Marks::set(m_once, "active", m_repeatType == ONCE);
+    m_typeSelector->setProperty("value", m_repeatType);
+}
+
+void AlarmEditorDialog::previewSound()
+{
+    if (m_previewSound)
+        m_previewSound(m_sound->currentData().toString());
+}
+
+void AlarmEditorDialog::saveAlarm()
+{
+    const double volume = m_volume->value() / 100.0;
+    const bool fade = m_fade->isChecked();
+
+    QJsonArray days;
+    for (std::size_t i = 0; i < m_dayBoxes.size(); ++i) {
+        if (m_dayBoxes[i]->isChecked())
+            days.append(WEEKDAYS_MAP[i]);
+    }
+    if (days.isEmpty()) {
+        qCWarning(lcSettings).noquote() << "Save refused: no day selected";
+        if (m_showMessage)
+            m_showMessage(t(QStringLiteral("selectDay")));
+        return;
+    }
+
+    m_snoozeMinutes->interpretText();
+    const QJsonObject alarmData {
+        {QStringLiteral("time"), m_time->time().toString(QStringLiteral("HH:mm"))},
+        {QStringLiteral("label"), m_label->text()},
+        {QStringLiteral("sound"), m_sound->currentData().toString()},
+        {QStringLiteral("volume"),
+            QJsonObject {{QStringLiteral("start"), fade ? 0.1 : volume}, {QStringLiteral("end"), volume},
+                {QStringLiteral("duration"), fade ? 30 : 0}}},
+        {QStringLiteral("fadeEnabled"), fade},
+        {QStringLiteral("repeatType"), m_repeatType},
+        {QStringLiteral("days"), days},
+        {QStringLiteral("enabled"), true},
+        {QStringLiteral("snooze"),
+            QJsonObject {{QStringLiteral("enabled"), m_snooze->isChecked()},
+                {QStringLiteral("duration"), m_snoozeMinutes->value()}}},
+    };
+    qCInfo(lcSettings).noquote() << "Saving alarm:" << QJsonDocument(alarmData).toJson(QJsonDocument::Compact);
+
+    if (m_editingAlarmId) {
+        if (m_alarms.updateAlarm(*m_editingAlarmId, alarmData))
+            qCInfo(lcSettings).noquote() << "Alarm updated:" << *m_editingAlarmId;
+        else
+            qCWarning(lcSettings).noquote() << "Alarm to update not found:" << *m_editingAlarmId;
+    } else {
+        const QJsonObject added = m_alarms.addAlarm(alarmData);
+        qCInfo(lcSettings).noquote() << "Alarm added:" << AlarmRecord::id(added);
+    }
+    closeModal();
+    emit alarmsChanged();
+}
+
+void AlarmEditorDialog::deleteCurrentAlarm()
+{
+    if (!m_editingAlarmId)
+        return;
+    const QString id = *m_editingAlarmId;
+    if (m_alarms.deleteAlarm(id))
+        qCInfo(lcSettings).noquote() << "Alarm deleted:" << id;
+    else
+        qCWarning(lcSettings).noquote() << "Alarm to delete not found:" << id;
+    closeModal();
+    emit alarmsChanged();
+}
+
+void AlarmEditorDialog::closeModal()
+{
+    Marks::set(this, "hidden", true);
+    m_editingAlarmId.reset();
+    hide();
+}
+
+bool AlarmEditorDialog::isOpen() const
+{
+    return !Marks::has(this, "hidden");
+}
+
+void AlarmEditorDialog::retranslate()
+{
+    for (int i = 0; i < m_sound->count(); ++i)
+        m_sound->setItemText(i, t(QLatin1String(SOUNDS[static_cast<std::size_t>(i)].key)));
+    if (isOpen())
+        setTitle();
+}
+
+void AlarmEditorDialog::setTitle()
+{
+    m_title->setText(t(m_editingAlarmId ? QStringLiteral("editAlarm") : QStringLiteral("newAlarm")));
+}
+
+void AlarmEditorDialog::present()
+{
+    // The backdrop shows the window's content as it is now, blurred; take it before covering it.
+    if (QWidget* window = parentWidget(); window && !isVisible())
+        m_backdrop = blurredSnapshot(window, BACKDROP_BLUR);
+    Marks::set(this, "hidden", false);
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    QWidget::show();
+    raise();
+    placeDialog();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void AlarmEditorDialog::placeDialog()
+{
+    const int width = std::min(DIALOG_MAX_WIDTH, static_cast<int>(this->width() * 0.9));
+    const int wanted
+        = m_header->sizeHint().height() + m_scroll->widget()->sizeHint().height() + m_actions->sizeHint().height() + 2;
+    const int height = std::min(wanted, this->height() - 2 * DIALOG_MARGIN);
+    m_dialog->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}
+
+bool AlarmEditorDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void AlarmEditorDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeDialog();
+}
+
+void AlarmEditorDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!m_backdrop.isNull())
+        painter.drawImage(rect(), m_backdrop);
+    painter.fillRect(rect(), QColor(0, 0, 0, 204));
+}
+
+void AlarmEditorDialog::mousePressEvent(QMouseEvent* event)
+{
+    event->accept(); // the backdrop takes the press, so that its release comes here
+}
+
+void AlarmEditorDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Only a click on the backdrop itself gets here; the dialog and its controls take their own.
+    if (event->button() == Qt::LeftButton && !m_dialog->geometry().contains(event->position().toPoint())) {
+        closeModal();
+        emit backdropClicked();
+    }
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Translate.h"
+
+#include <QJsonObject>
+#include <QScrollArea>
+
+#include <functional>
+
+class AlarmManager;
+class QVBoxLayout;
+
+// The alarm list of the settings panel (`alarms-list`): one row (`alarm-item`) per record in the
+// store's order, or the block "No alarms set" (`empty-state`). At most 300 px tall; it scrolls
+// beyond that. Rows are built anew on every draw and never keep alarm data of their own.
+//
+// A row: the info region (`alarm-info`: time line with the "Once" badge, label or "Alarm", the
+// seven day letters Sunday first) and the switch (`alarm-toggle`, holds its click back from the
+// outside-click rule). A click on the info region asks for the editor (editRequested).
+class AlarmListView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    // Run after every draw, in this order: the next-alarm text, then the wake schedule.
+    struct AfterRender
+    {
+        std::function<void()> updateNextAlarm;
+        std::function<void()> syncWakeSchedule;
+    };
+
+    AlarmListView(AlarmManager& alarms, Translate translate, AfterRender afterRender, QWidget* parent = nullptr);
+
+    // Redraws the list from the store, then runs updateNextAlarm and syncWakeSchedule.
+    void renderAlarms();
+    // The list switch's action: stores only `enabled` for the record, then redraws.
+    void toggleAlarm(const QString& id, bool enabled);
+
+signals:
+    void editRequested(const QString& id);
+
+private:
+    QWidget* buildRow(const QJsonObject& alarm);
+    QWidget* buildEmptyState();
+
+    AlarmManager& m_alarms;
+    Translate m_translate;
+    AfterRender m_afterRender;
+    QWidget* m_content;
+    QVBoxLayout* m_rows;
+};

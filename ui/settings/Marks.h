@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStyle>
+#include <QWidget>
+
+// Marks are boolean dynamic properties named like the states they stand for ("active", "hidden",
+// "disabled", ...). The style sheets select on them, so a change re-polishes the widget.
+namespace Marks {
+
+// Dynamic property of a control whose click must not reach the window's outside-click rule
+// (the rule that closes the settings panel).
+inline constexpr const char* HOLDS_CLICK_BACK = "holdsClickBack";
+
+inline bool has(const QObject* object, const char* mark)
+{
+    return object->property(mark).toBool();
+}
+
+inline void set(QWidget* widget, const char* mark, bool on)
+{
+    const QVariant current = widget->property(mark);
+    if (current.isValid() && current.toBool() == on)
+        return;
+    widget->setProperty(mark, on);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+} // namespace Marks

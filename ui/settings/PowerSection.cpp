@@ -1,0 +1,137 @@
+#include "PowerSection.h"
+
+#include "CommandCaller.h"
+#include "Marks.h"
+#include "PreferenceStore.h"
+#include "SettingsLogging.h"
+#include "TextMarkers.h"
+#include "ToggleSwitch.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+// The host's answer as one console value: a text as it is, anything else as compact JSON.
+QString answerText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    return QStringLiteral("null");
+}
+} // namespace
+
+PowerSection::PowerSection(
+    PreferenceStore& preferences, Clock& clock, CommandCaller* bridgeOrNull, Translate translate, QWidget* parent)
+    : QFrame(parent)
+    , m_preferences(preferences)
+    , m_clock(clock)
+    , m_bridge(bridgeOrNull)
+    , m_translate(std::move(translate))
+{
+    setObjectName(QStringLiteral("power-section"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 20, 0, 0);
+    layout->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel;
+    title->setObjectName(QStringLiteral("section-title"));
+    TextMarkers::text(title, QStringLiteral("powerManagement"), m_translate);
+    m_toggle = new ToggleSwitch(ToggleSwitch::Tone::Settings);
+    m_toggle->setObjectName(QStringLiteral("prevent-sleep-toggle"));
+    header->addWidget(title, 1);
+    header->addWidget(m_toggle);
+    layout->addLayout(header);
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("power-status"));
+    m_status->setWordWrap(true);
+    TextMarkers::text(m_status, QStringLiteral("powerInactive"), m_translate);
+    layout->addWidget(m_status);
+
+    connect(m_toggle, &ToggleSwitch::toggled, this, [this](bool on) {
+        m_enabled = on;
+        savePowerSettings();
+        if (on)
+            activatePreventSleep();
+        updatePowerStatus();
+    });
+}
+
+PowerSection::~PowerSection()
+{
+    m_clock.cancel(m_renewal);
+}
+
+void PowerSection::loadPowerSettings()
+{
+    const std::optional<bool> stored = m_preferences.loadPowerSettings();
+    if (!stored)
+        return;
+    m_enabled = *stored;
+    {
+        const QSignalBlocker blocker(m_toggle);
+        m_toggle->setChecked(m_enabled);
+    }
+    updatePowerStatus();
+    if (m_enabled)
+        activatePreventSleep();
+}
+
+void PowerSection::savePowerSettings()
+{
+    m_preferences.savePowerSettings(m_enabled);
+}
+
+void PowerSection::activatePreventSleep()
+{
+    if (!m_bridge) {
+        qCWarning(lcSettings).noquote() << "Command bridge not available - prevent sleep skipped";
+        return;
+    }
+    QPointer<PowerSection> self(this);
+    m_bridge->call(QStringLiteral("prevent_sleep"), QJsonObject {{QStringLiteral("minutes"), KEEP_AWAKE_MINUTES}},
+        [self](const CommandReply& reply) {
+            if (!reply.ok) {
+                qCCritical(lcSettings).noquote() << "prevent_sleep error:" << reply.error;
+                return;
+            }
+            qCInfo(lcSettings).noquote() << "Prevent Sleep:" << answerText(reply.value);
+            if (self)
+                self->updatePowerStatus();
+        });
+}
+
+void PowerSection::updatePowerStatus()
+{
+    m_status->setText(
+        translateOrKey(m_translate, m_enabled ? QStringLiteral("powerActive") : QStringLiteral("powerInactive")));
+    Marks::set(m_status, "active", m_enabled);
+}
+
+void PowerSection::startRenewal()
+{
+    m_clock.cancel(m_renewal);
+    scheduleRenewal();
+}
+
+void PowerSection::scheduleRenewal()
+{
+    m_renewal = m_clock.callAfter(RENEWAL_MS, [this] {
+        m_renewal = 0;
+        if (m_enabled)
+            activatePreventSleep();
+        scheduleRenewal();
+    });
+}

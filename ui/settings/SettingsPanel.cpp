@@ -1,0 +1,154 @@
+#include "SettingsPanel.h"
+
+#include "AlarmListView.h"
+#include "Marks.h"
+#include "PowerSection.h"
+#include "SettingsStyle.h"
+#include "SleepModeSection.h"
+#include "TextMarkers.h"
+
+#include <QComboBox>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+SettingsPanel::SettingsPanel(Services services, QWidget* window)
+    : QFrame(window)
+    , m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("settings-panel"));
+    setStyleSheet(settingsPanelStyleSheet());
+    if (!m_services.showMessage)
+        m_services.showMessage = nonBlockingMessageBox(window);
+
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 128));
+    shadow->setOffset(0, 10);
+    shadow->setBlurRadius(40);
+    setGraphicsEffect(shadow);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, 1, 1, 1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settings-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("settings-content"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    layout->addSpacing(15);
+
+    const Translate& tr = m_services.translate;
+    m_list = new AlarmListView(m_services.alarms, tr, {m_services.updateNextAlarm, [this] {
+                                                           if (m_services.syncWakeSchedule)
+                                                               m_services.syncWakeSchedule({});
+                                                       }});
+    layout->addWidget(m_list);
+
+    m_sleepMode = new SleepModeSection(m_services.preferences, m_services.clock, tr);
+    layout->addSpacing(20);
+    layout->addWidget(m_sleepMode);
+    m_power = new PowerSection(m_services.preferences, m_services.clock, m_services.bridge, tr);
+    layout->addSpacing(20);
+    layout->addWidget(m_power);
+    m_wakeHelper = new WakeHelperSection(m_services.bridge, m_services.syncWakeSchedule, m_services.showMessage, tr);
+    layout->addSpacing(16);
+    layout->addWidget(m_wakeHelper);
+    layout->addStretch();
+    scroll->setWidget(content);
+
+    m_editor = new AlarmEditorDialog(m_services.alarms, tr, m_services.previewSound, m_services.showMessage, window);
+    m_editor->setStyleSheet(alarmEditorStyleSheet());
+
+    connect(m_add, &QPushButton::clicked, m_editor, &AlarmEditorDialog::openNewAlarmModal);
+    connect(m_list, &AlarmListView::editRequested, m_editor, &AlarmEditorDialog::editAlarm);
+    connect(m_editor, &AlarmEditorDialog::alarmsChanged, m_list, &AlarmListView::renderAlarms);
+
+    Marks::set(this, "visible", false);
+    hide();
+}
+
+QWidget* SettingsPanel::buildHeader()
+{
+    const Translate& tr = m_services.translate;
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("settings-header"));
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 15);
+    layout->setSpacing(10);
+
+    auto* title = new QLabel;
+    title->setObjectName(QStringLiteral("settings-title"));
+    TextMarkers::text(title, QStringLiteral("alarmSettings"), tr);
+    layout->addWidget(title, 1);
+
+    auto* caption = new QLabel;
+    caption->setObjectName(QStringLiteral("language-caption"));
+    TextMarkers::text(caption, QStringLiteral("language"), tr);
+    m_language = new QComboBox;
+    m_language->setObjectName(QStringLiteral("language-select"));
+    m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    m_language->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
+    TextMarkers::accessibleName(m_language, QStringLiteral("language"), tr);
+    layout->addWidget(caption);
+    layout->addWidget(m_language);
+
+    m_add = new QPushButton;
+    m_add->setObjectName(QStringLiteral("add-alarm-btn"));
+    m_add->setAutoDefault(false);
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    TextMarkers::text(m_add, QStringLiteral("addAlarm"), tr);
+    layout->addWidget(m_add);
+    return header;
+}
+
+void SettingsPanel::start()
+{
+    m_list->renderAlarms();
+    m_sleepMode->loadSleepModeSettings();
+    m_sleepMode->checkSleepModeTime();
+    m_sleepMode->startMinuteCheck();
+    m_power->loadPowerSettings();
+    m_wakeHelper->initWakeHelper();
+    m_power->startRenewal();
+}
+
+void SettingsPanel::onLanguageChanged()
+{
+    m_list->renderAlarms();
+    if (m_services.updateNextAlarm)
+        m_services.updateNextAlarm();
+    m_power->updatePowerStatus();
+    m_wakeHelper->updateWakeHelperUI(m_wakeHelper->wakeHelperInstalled());
+    m_editor->retranslate();
+}
+
+void SettingsPanel::setOpen(bool open)
+{
+    Marks::set(this, "visible", open);
+    setVisible(open);
+    if (open)
+        raise();
+    if (open && m_editor->isOpen())
+        m_editor->raise();
+}
+
+bool SettingsPanel::isOpen() const
+{
+    return Marks::has(this, "visible");
+}
+
+void SettingsPanel::placeOver(const QRect& clockRect)
+{
+    setGeometry(clockRect.adjusted(35, 50, -35, -50));
+}

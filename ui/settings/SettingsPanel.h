@@ -1,0 +1,80 @@
+#pragma once
+
+#include "AlarmEditorDialog.h"
+#include "MessageBox.h"
+#include "Translate.h"
+#include "WakeHelperSection.h"
+
+#include <QFrame>
+
+#include <functional>
+
+class AlarmListView;
+class AlarmManager;
+class Clock;
+class CommandCaller;
+class PowerSection;
+class PreferenceStore;
+class QComboBox;
+class QPushButton;
+class SleepModeSection;
+
+// The settings panel (`settings-panel`, layer 2 of the window) with its header (title, language
+// selector `language-select`, "+ Add Alarm"), the alarm list, and the sleep-mode, power and
+// wake-helper sections; it also creates the alarm editor as the window's layer 3. Hidden at start;
+// opening and closing it changes none of its state. Its content scrolls when taller than the panel.
+class SettingsPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        AlarmManager& alarms;
+        PreferenceStore& preferences;
+        Clock& clock;
+        CommandCaller* bridge = nullptr; // null without the host
+        Translate translate;
+        std::function<void()> updateNextAlarm; // writes the status line's next-alarm text
+        WakeHelperSection::SyncWakeSchedule syncWakeSchedule; // hands the next alarm to the host
+        AlarmEditorDialog::PreviewSound previewSound;
+        ShowMessage showMessage; // empty: a non-blocking message box over the window
+    };
+
+    // `window` is the widget whose whole area the editor covers; the panel is its child too.
+    SettingsPanel(Services services, QWidget* window);
+
+    // The start-up steps of the panel, in order: the first list draw, the night mode (load, check,
+    // minute check), the power setting, the wake-helper section and the 10-hour keep-awake renewal.
+    void start();
+    // What a language change redraws beyond the marked texts: the list (with the next-alarm text and
+    // the wake schedule), the next-alarm text once more, the power text, the wake-helper section and
+    // an open editor's title and sound names.
+    void onLanguageChanged();
+
+    // Panel open (`visible`) or closed.
+    void setOpen(bool open);
+    bool isOpen() const;
+    // Lays the panel over the clock body: 50 px below its top, 50 px above its bottom, 35 px in
+    // from its sides.
+    void placeOver(const QRect& clockRect);
+
+    AlarmListView& alarmList() { return *m_list; }
+    AlarmEditorDialog& editor() { return *m_editor; }
+    SleepModeSection& sleepMode() { return *m_sleepMode; }
+    PowerSection& power() { return *m_power; }
+    WakeHelperSection& wakeHelper() { return *m_wakeHelper; }
+    QComboBox& languageSelect() { return *m_language; }
+
+private:
+    QWidget* buildHeader();
+
+    Services m_services;
+    AlarmListView* m_list = nullptr;
+    AlarmEditorDialog* m_editor = nullptr;
+    SleepModeSection* m_sleepMode = nullptr;
+    PowerSection* m_power = nullptr;
+    WakeHelperSection* m_wakeHelper = nullptr;
+    QComboBox* m_language = nullptr;
+    QPushButton* m_add = nullptr;
+};

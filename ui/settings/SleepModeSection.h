@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Clock.h"
+#include "NightDimmer.h"
+#include "PreferenceStore.h"
+#include "Translate.h"
+
+#include <QFrame>
+
+class QLabel;
+class QLineEdit;
+class QSlider;
+class ToggleSwitch;
+
+// The sleep-mode section of the settings panel (`sleep-mode-section`): the switch
+// `sleep-mode-toggle` and, while it is on, the options `sleep-mode-options` (brightness slider
+// `sleep-brightness` 5..100 with its text `brightness-value`, start `sleep-auto-start` and end
+// `sleep-auto-end` of the night period). It owns the night-mode record and decides when the clocks
+// are dimmed; the dimmer carries the brightness factor to them.
+//
+// Console lines (lerchruf.ui): "Sleep Mode activated - Brightness: <n>", "Sleep Mode deactivated".
+class SleepModeSection : public QFrame
+{
+    Q_OBJECT
+
+public:
+    SleepModeSection(PreferenceStore& preferences, Clock& clock, Translate translate, QWidget* parent = nullptr);
+    ~SleepModeSection() override;
+
+    // Reads the stored record into the controls; isActive always starts false.
+    void loadSleepModeSettings();
+    void saveSleepModeSettings();
+    // Applies or lifts the dimming according to the night period and the current time.
+    void checkSleepModeTime();
+    void activateSleepMode();
+    void deactivateSleepMode();
+    // Runs checkSleepModeTime at the start of every minute from now on.
+    void startMinuteCheck();
+
+    const SleepModeSettings& settings() const { return m_settings; }
+    NightDimmer& dimmer() { return m_dimmer; }
+
+signals:
+    // The page's `sleep-mode-active` mark.
+    void sleepModeActiveChanged(bool active);
+
+private:
+    void buildControls();
+    void showSettings();
+    void scheduleMinuteCheck();
+    void onTimeEdited(QLineEdit* entry, QString SleepModeSettings::*member);
+
+    PreferenceStore& m_preferences;
+    Clock& m_clock;
+    Translate m_translate;
+    SleepModeSettings m_settings;
+    NightDimmer m_dimmer;
+    Clock::TimerId m_minuteTimer = 0;
+
+    ToggleSwitch* m_toggle = nullptr;
+    QFrame* m_options = nullptr;
+    QSlider* m_brightness = nullptr;
+    QLabel* m_brightnessValue = nullptr;
+    QLineEdit* m_start = nullptr;
+    QLineEdit* m_end = nullptr;
+};

@@ -1,0 +1,228 @@
+#include "WakeHelperSection.h"
+
+#include "CommandCaller.h"
+#include "Marks.h"
+#include "SettingsLogging.h"
+#include "TextMarkers.h"
+
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// The power symbol before the section title: a circle open at the top with a bar down to its centre.
+class PowerSymbol final : public QWidget
+{
+public:
+    PowerSymbol() { setFixedSize(16, 16); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0xff, 0x95, 0x00), 16.0 * 2 / 24, Qt::SolidLine, Qt::RoundCap));
+        const QRectF circle(2.5, 3, 11, 11);
+        p.drawArc(circle, 120 * 16, -300 * 16);
+        p.drawLine(QPointF(8, 1.5), QPointF(8, 8.5));
+    }
+};
+
+QString answerText(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isString())
+        return value.toString();
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return value.toVariant().toString();
+}
+} // namespace
+
+WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedule syncWakeSchedule,
+    ShowMessage showMessage, Translate translate, QWidget* parent)
+    : QFrame(parent)
+    , m_bridge(bridgeOrNull)
+    , m_syncWakeSchedule(std::move(syncWakeSchedule))
+    , m_showMessage(std::move(showMessage))
+    , m_translate(std::move(translate))
+{
+    setObjectName(QStringLiteral("wake-helper-section"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(new PowerSymbol);
+    auto* title = new QLabel;
+    title->setObjectName(QStringLiteral("wake-helper-title"));
+    TextMarkers::text(title, QStringLiteral("wakeFromSleep"), m_translate);
+    header->addWidget(title, 1);
+    m_dot = new QLabel;
+    m_dot->setObjectName(QStringLiteral("helper-status-dot"));
+    m_dot->setFixedSize(8, 8);
+    m_statusText = new QLabel;
+    m_statusText->setObjectName(QStringLiteral("helper-status-text"));
+    TextMarkers::text(m_statusText, QStringLiteral("checking"), m_translate);
+    header->addWidget(m_dot, 0, Qt::AlignVCenter);
+    header->addSpacing(-2); // dot and text 6 px apart
+    header->addWidget(m_statusText);
+    layout->addLayout(header);
+    layout->addSpacing(8);
+
+    auto* description = new QLabel;
+    description->setObjectName(QStringLiteral("wake-helper-description"));
+    description->setWordWrap(true);
+    TextMarkers::text(description, QStringLiteral("wakeHelperDescription"), m_translate);
+    layout->addWidget(description);
+    layout->addSpacing(12);
+
+    m_button = new QPushButton;
+    m_button->setObjectName(QStringLiteral("install-helper-btn"));
+    m_button->setAutoDefault(false);
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    TextMarkers::text(m_button, QStringLiteral("installHelper"), m_translate);
+    Marks::set(m_button, "btn-helper-install", true);
+    Marks::set(m_button, "btn-helper-uninstall", false);
+    connect(m_button, &QPushButton::clicked, this, &WakeHelperSection::toggleWakeHelper);
+    layout->addWidget(m_button);
+
+    m_info = new QFrame;
+    m_info->setObjectName(QStringLiteral("wake-helper-info"));
+    auto* infoLayout = new QVBoxLayout(m_info);
+    infoLayout->setContentsMargins(0, 10, 0, 0);
+    m_next = new QLabel;
+    m_next->setObjectName(QStringLiteral("wake-helper-next"));
+    infoLayout->addWidget(m_next);
+    layout->addSpacing(10);
+    layout->addWidget(m_info);
+    Marks::set(m_info, "hidden", true);
+    m_info->hide();
+}
+
+void WakeHelperSection::initWakeHelper()
+{
+    if (!m_bridge) {
+        qCWarning(lcSettings).noquote() << "Command bridge not available - wake helper status unknown";
+        return;
+    }
+    QPointer<WakeHelperSection> self(this);
+    m_bridge->call(QStringLiteral("is_wake_helper_installed"), {}, [self](const CommandReply& installed) {
+        if (!self)
+            return;
+        if (!installed.ok) {
+            qCCritical(lcSettings).noquote() << "Wake helper init error:" << installed.error;
+            return;
+        }
+        self->updateWakeHelperUI(installed.value.toBool());
+        if (!self->m_installed)
+            return;
+        auto askStatus = [self] {
+            if (!self)
+                return;
+            self->m_bridge->call(QStringLiteral("get_wake_helper_status"), {}, [self](const CommandReply& status) {
+                if (!self)
+                    return;
+                if (!status.ok) {
+                    qCCritical(lcSettings).noquote() << "Wake helper init error:" << status.error;
+                    return;
+                }
+                const QJsonValue next = status.value.toObject().value(QStringLiteral("next_wake"));
+                if (!next.isString() || next.toString().isEmpty())
+                    return;
+                self->m_next->setText(translateOrKey(
+                    self->m_translate, QStringLiteral("nextWake"), {{QStringLiteral("value"), next.toString()}}));
+                Marks::set(self->m_info, "hidden", false);
+                self->m_info->show();
+            });
+        };
+        if (self->m_syncWakeSchedule)
+            self->m_syncWakeSchedule(askStatus);
+        else
+            askStatus();
+    });
+}
+
+void WakeHelperSection::updateWakeHelperUI(bool installed)
+{
+    m_installed = installed;
+    Marks::set(m_dot, "active", installed);
+    Marks::set(m_dot, "inactive", !installed);
+    m_statusText->setText(
+        translateOrKey(m_translate, installed ? QStringLiteral("active") : QStringLiteral("notInstalled")));
+    m_button->setText(
+        translateOrKey(m_translate, installed ? QStringLiteral("uninstallHelper") : QStringLiteral("installHelper")));
+    Marks::set(m_button, "btn-helper-install", !installed);
+    Marks::set(m_button, "btn-helper-uninstall", installed);
+}
+
+void WakeHelperSection::toggleWakeHelper()
+{
+    if (!m_bridge) {
+        qCCritical(lcSettings).noquote() << "Command bridge not available - cannot install or remove the wake helper";
+        if (m_showMessage)
+            m_showMessage(translateOrKey(m_translate, QStringLiteral("bridgeUnavailable")));
+        return;
+    }
+    const bool wasInstalled = m_installed;
+    m_button->setEnabled(false);
+    m_button->setText(
+        translateOrKey(m_translate, wasInstalled ? QStringLiteral("removing") : QStringLiteral("installing")));
+
+    QPointer<WakeHelperSection> self(this);
+    if (wasInstalled) {
+        m_bridge->call(QStringLiteral("uninstall_wake_helper"), {}, [self](const CommandReply& reply) {
+            if (!self)
+                return;
+            if (!reply.ok)
+                return self->failed(reply.error);
+            self->updateWakeHelperUI(false);
+            Marks::set(self->m_info, "hidden", true);
+            self->m_info->hide();
+            self->finished();
+        });
+        return;
+    }
+    m_bridge->call(QStringLiteral("install_wake_helper"), {}, [self](const CommandReply& reply) {
+        if (!self)
+            return;
+        if (!reply.ok)
+            return self->failed(reply.error);
+        qCInfo(lcSettings).noquote() << "Install result:" << answerText(reply.value);
+        self->updateWakeHelperUI(true);
+        auto done = [self] {
+            if (self)
+                self->finished();
+        };
+        if (self->m_syncWakeSchedule)
+            self->m_syncWakeSchedule(done);
+        else
+            done();
+    });
+}
+
+void WakeHelperSection::failed(const QString& error)
+{
+    qCCritical(lcSettings).noquote() << "Wake helper error:" << error;
+    if (m_showMessage)
+        m_showMessage(translateOrKey(m_translate, QStringLiteral("error"), {{QStringLiteral("value"), error}}));
+    QPointer<WakeHelperSection> self(this);
+    m_bridge->call(QStringLiteral("is_wake_helper_installed"), {}, [self](const CommandReply& reply) {
+        if (!self)
+            return;
+        self->updateWakeHelperUI(reply.ok && reply.value.toBool());
+        self->finished();
+    });
+}
+
+void WakeHelperSection::finished()
+{
+    m_button->setEnabled(true);
+}
