@@ -3,8 +3,8 @@
 #include "AlarmManager.h"
 #include "AlarmRecord.h"
 #include "BlurredSnapshot.h"
-#include "Marks.h"
 #include "SettingsLogging.h"
+#include "StyledMarks.h"
 #include "TextMarkers.h"
 
 #include <QCheckBox>
@@ -123,7 +123,7 @@ AlarmEditorDialog::AlarmEditorDialog(
         window->installEventFilter(this);
         setGeometry(window->rect());
     }
-    Marks::set(this, "hidden", true);
+    StyledMarks::set(this, "hidden", true);
     hide();
 }
 
@@ -148,7 +148,7 @@ void AlarmEditorDialog::buildDialog()
     m_title->setObjectName(QStringLiteral("modal-title"));
     m_close = button(QStringLiteral("close-modal"));
     m_close->setText(QStringLiteral("×"));
-    m_close->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    m_close->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
     TextMarkers::title(m_close, QStringLiteral("close"), m_translate);
     TextMarkers::accessibleName(m_close, QStringLiteral("close"), m_translate);
     connect(m_close, &QPushButton::clicked, this, &AlarmEditorDialog::closeModal);
@@ -171,11 +171,11 @@ void AlarmEditorDialog::buildDialog()
     actions->setSpacing(10);
     m_delete = button(QStringLiteral("delete-alarm"));
     TextMarkers::text(m_delete, QStringLiteral("delete"), m_translate);
-    m_delete->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    m_delete->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
     connect(m_delete, &QPushButton::clicked, this, &AlarmEditorDialog::deleteCurrentAlarm);
     m_save = button(QStringLiteral("save-alarm"));
     TextMarkers::text(m_save, QStringLiteral("save"), m_translate);
-    m_save->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    m_save->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
     connect(m_save, &QPushButton::clicked, this, &AlarmEditorDialog::saveAlarm);
     actions->addWidget(m_delete);
     actions->addWidget(m_save, 1);
@@ -303,7 +303,7 @@ void AlarmEditorDialog::openNewAlarmModal()
 {
     m_editingAlarmId.reset();
     setTitle();
-    Marks::set(m_delete, "hidden", true);
+    StyledMarks::set(m_delete, "hidden", true);
     m_delete->hide();
 
     m_time->setTime(QTime(7, 0));
@@ -327,7 +327,7 @@ void AlarmEditorDialog::editAlarm(const QString& id)
     const QJsonObject& alarm = *found;
     m_editingAlarmId = id;
     setTitle();
-    Marks::set(m_delete, "hidden", false);
+    StyledMarks::set(m_delete, "hidden", false);
     m_delete->show();
 
     const std::optional<QTime> time = AlarmRecord::clockTime(alarm);
@@ -348,8 +348,8 @@ void AlarmEditorDialog::editAlarm(const QString& id)
 void AlarmEditorDialog::updateRepeatTypeUI(const QString& type)
 {
     m_repeatType = type == ONCE ? ONCE : RECURRING;
-    Marks::set(m_recurring, "active", m_repeatType == RECURRING);
-    Marks::set(m_once, "active", m_repeatType == ONCE);
+    StyledMarks::set(m_recurring, "active", m_repeatType == RECURRING);
+    StyledMarks::set(m_once, "active", m_repeatType == ONCE);
     m_typeSelector->setProperty("value", m_repeatType);
 }
 
@@ -422,14 +422,14 @@ void AlarmEditorDialog::deleteCurrentAlarm()
 
 void AlarmEditorDialog::closeModal()
 {
-    Marks::set(this, "hidden", true);
+    StyledMarks::set(this, "hidden", true);
     m_editingAlarmId.reset();
     hide();
 }
 
 bool AlarmEditorDialog::isOpen() const
 {
-    return !Marks::has(this, "hidden");
+    return !StyledMarks::has(this, "hidden");
 }
 
 void AlarmEditorDialog::retranslate()
@@ -450,7 +450,7 @@ void AlarmEditorDialog::present()
     // The backdrop shows the window's content as it is now, blurred; take it before covering it.
     if (QWidget* window = parentWidget(); window && !isVisible())
         m_backdrop = blurredSnapshot(window, BACKDROP_BLUR);
-    Marks::set(this, "hidden", false);
+    StyledMarks::set(this, "hidden", false);
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     QWidget::show();

@@ -2,8 +2,8 @@
 
 #include "AlarmManager.h"
 #include "AlarmRecord.h"
-#include "Marks.h"
 #include "Palette.h"
+#include "StyledMarks.h"
 #include "ToggleSwitch.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -118,7 +118,7 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
     row->setObjectName(QStringLiteral("alarm-item"));
     row->setProperty("alarmId", id);
     row->setAttribute(Qt::WA_Hover);
-    Marks::set(row, "disabled", !enabled);
+    StyledMarks::set(row, "disabled", !enabled);
     if (!enabled) {
         auto* half = new QGraphicsOpacityEffect(row);
         half->setOpacity(0.5);
@@ -166,7 +166,7 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
         letter->setProperty("day", code);
         letter->setAlignment(Qt::AlignCenter);
         letter->setFixedSize(20, 20);
-        Marks::set(letter, "active", AlarmRecord::hasDay(alarm, code));
+        StyledMarks::set(letter, "active", AlarmRecord::hasDay(alarm, code));
         dayLayout->addWidget(letter);
     }
     dayLayout->addStretch();
@@ -174,7 +174,7 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
 
     auto* toggle = new ToggleSwitch(ToggleSwitch::Tone::List, row);
     toggle->setObjectName(QStringLiteral("alarm-toggle"));
-    toggle->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    toggle->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
     toggle->setChecked(enabled);
     connect(toggle, &ToggleSwitch::clicked, this, [this, id](bool on) { toggleAlarm(id, on); });
 

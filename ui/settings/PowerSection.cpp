@@ -1,9 +1,9 @@
 #include "PowerSection.h"
 
 #include "CommandCaller.h"
-#include "Marks.h"
 #include "PreferenceStore.h"
 #include "SettingsLogging.h"
+#include "StyledMarks.h"
 #include "TextMarkers.h"
 #include "ToggleSwitch.h"
 
@@ -117,7 +117,7 @@ void PowerSection::updatePowerStatus()
 {
     m_status->setText(
         translateOrKey(m_translate, m_enabled ? QStringLiteral("powerActive") : QStringLiteral("powerInactive")));
-    Marks::set(m_status, "active", m_enabled);
+    StyledMarks::set(m_status, "active", m_enabled);
 }
 
 void PowerSection::startRenewal()

@@ -1,10 +1,10 @@
 #include "SettingsPanel.h"
 
 #include "AlarmListView.h"
-#include "Marks.h"
 #include "PowerSection.h"
 #include "SettingsStyle.h"
 #include "SleepModeSection.h"
+#include "StyledMarks.h"
 #include "TextMarkers.h"
 
 #include <QComboBox>
@@ -73,7 +73,7 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window)
     connect(m_list, &AlarmListView::editRequested, m_editor, &AlarmEditorDialog::editAlarm);
     connect(m_editor, &AlarmEditorDialog::alarmsChanged, m_list, &AlarmListView::renderAlarms);
 
-    Marks::set(this, "visible", false);
+    StyledMarks::set(this, "visible", false);
     hide();
 }
 
@@ -106,7 +106,7 @@ QWidget* SettingsPanel::buildHeader()
     m_add->setObjectName(QStringLiteral("add-alarm-btn"));
     m_add->setAutoDefault(false);
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    m_add->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
     TextMarkers::text(m_add, QStringLiteral("addAlarm"), tr);
     layout->addWidget(m_add);
     return header;
@@ -135,7 +135,7 @@ void SettingsPanel::onLanguageChanged()
 
 void SettingsPanel::setOpen(bool open)
 {
-    Marks::set(this, "visible", open);
+    StyledMarks::set(this, "visible", open);
     setVisible(open);
     if (open)
         raise();
@@ -145,7 +145,7 @@ void SettingsPanel::setOpen(bool open)
 
 bool SettingsPanel::isOpen() const
 {
-    return Marks::has(this, "visible");
+    return StyledMarks::has(this, "visible");
 }
 
 void SettingsPanel::placeOver(const QRect& clockRect)

@@ -1,8 +1,8 @@
 #include "SleepModeSection.h"
 
-#include "Marks.h"
 #include "NightPeriod.h"
 #include "SettingsLogging.h"
+#include "StyledMarks.h"
 #include "TextMarkers.h"
 #include "ToggleSwitch.h"
 
@@ -109,7 +109,7 @@ void SleepModeSection::buildControls()
 
     connect(m_toggle, &ToggleSwitch::toggled, this, [this](bool on) {
         m_settings.enabled = on;
-        Marks::set(m_options, "visible", on);
+        StyledMarks::set(m_options, "visible", on);
         m_options->setVisible(on);
         saveSleepModeSettings();
         checkSleepModeTime();
@@ -117,8 +117,10 @@ void SleepModeSection::buildControls()
     connect(m_brightness, &QSlider::valueChanged, this, [this](int value) {
         m_settings.brightness = value;
         m_brightnessValue->setText(QString::number(value) + u'%');
-        if (m_settings.isActive)
-            m_dimmer.dimTo(value / 100.0);
+        if (m_settings.isActive) {
+            m_factor = value / 100.0;
+            emit brightnessFactorChanged(m_factor, true);
+        }
         if (!m_brightness->isSliderDown())
             saveSleepModeSettings(); // a step by keyboard or page click ends at once
     });
@@ -148,7 +150,7 @@ void SleepModeSection::showSettings()
     m_brightnessValue->setText(QString::number(m_settings.brightness) + u'%');
     m_start->setText(m_settings.autoStartTime);
     m_end->setText(m_settings.autoEndTime);
-    Marks::set(m_options, "visible", m_settings.enabled);
+    StyledMarks::set(m_options, "visible", m_settings.enabled);
     m_options->setVisible(m_settings.enabled);
 }
 
@@ -183,7 +185,8 @@ void SleepModeSection::checkSleepModeTime()
 void SleepModeSection::activateSleepMode()
 {
     m_settings.isActive = true;
-    m_dimmer.dimTo(m_settings.brightness / 100.0);
+    m_factor = m_settings.brightness / 100.0;
+    emit brightnessFactorChanged(m_factor, true);
     emit sleepModeActiveChanged(true);
     qCInfo(lcSettings).noquote() << "Sleep Mode activated - Brightness:" << m_settings.brightness;
 }
@@ -191,7 +194,8 @@ void SleepModeSection::activateSleepMode()
 void SleepModeSection::deactivateSleepMode()
 {
     m_settings.isActive = false;
-    m_dimmer.lift();
+    m_factor = 1.0;
+    emit brightnessFactorChanged(m_factor, false);
     emit sleepModeActiveChanged(false);
     qCInfo(lcSettings).noquote() << "Sleep Mode deactivated";
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Clock.h"
-#include "NightDimmer.h"
 #include "PreferenceStore.h"
 #include "Translate.h"
 
@@ -16,7 +15,7 @@ class ToggleSwitch;
 // `sleep-mode-toggle` and, while it is on, the options `sleep-mode-options` (brightness slider
 // `sleep-brightness` 5..100 with its text `brightness-value`, start `sleep-auto-start` and end
 // `sleep-auto-end` of the night period). It owns the night-mode record and decides when the clocks
-// are dimmed; the dimmer carries the brightness factor to them.
+// are dimmed: brightnessFactorChanged tells the clocks the factor to draw with.
 //
 // Console lines (lerchruf.ui): "Sleep Mode activated - Brightness: <n>", "Sleep Mode deactivated".
 class SleepModeSection : public QFrame
@@ -38,11 +37,16 @@ public:
     void startMinuteCheck();
 
     const SleepModeSettings& settings() const { return m_settings; }
-    NightDimmer& dimmer() { return m_dimmer; }
+    // The factor the clocks draw with (each colour channel × factor): brightness / 100 while the
+    // dimming is applied, 1 otherwise.
+    double brightnessFactor() const { return m_factor; }
 
 signals:
     // The page's `sleep-mode-active` mark.
     void sleepModeActiveChanged(bool active);
+    // The clocks' brightness factor, 0.05..1. `glide`: move there over 1 s (dimming, or a new
+    // brightness while dimmed); otherwise at once (the dimming lifts).
+    void brightnessFactorChanged(double factor, bool glide);
 
 private:
     void buildControls();
@@ -54,7 +58,7 @@ private:
     Clock& m_clock;
     Translate m_translate;
     SleepModeSettings m_settings;
-    NightDimmer m_dimmer;
+    double m_factor = 1.0;
     Clock::TimerId m_minuteTimer = 0;
 
     ToggleSwitch* m_toggle = nullptr;

@@ -1,8 +1,8 @@
 #include "WakeHelperSection.h"
 
 #include "CommandCaller.h"
-#include "Marks.h"
 #include "SettingsLogging.h"
+#include "StyledMarks.h"
 #include "TextMarkers.h"
 
 #include <QHBoxLayout>
@@ -87,10 +87,10 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
     m_button->setObjectName(QStringLiteral("install-helper-btn"));
     m_button->setAutoDefault(false);
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setProperty(Marks::HOLDS_CLICK_BACK, true);
+    m_button->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
     TextMarkers::text(m_button, QStringLiteral("installHelper"), m_translate);
-    Marks::set(m_button, "btn-helper-install", true);
-    Marks::set(m_button, "btn-helper-uninstall", false);
+    StyledMarks::set(m_button, "btn-helper-install", true);
+    StyledMarks::set(m_button, "btn-helper-uninstall", false);
     connect(m_button, &QPushButton::clicked, this, &WakeHelperSection::toggleWakeHelper);
     layout->addWidget(m_button);
 
@@ -103,7 +103,7 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
     infoLayout->addWidget(m_next);
     layout->addSpacing(10);
     layout->addWidget(m_info);
-    Marks::set(m_info, "hidden", true);
+    StyledMarks::set(m_info, "hidden", true);
     m_info->hide();
 }
 
@@ -139,7 +139,7 @@ void WakeHelperSection::initWakeHelper()
                     return;
                 self->m_next->setText(translateOrKey(
                     self->m_translate, QStringLiteral("nextWake"), {{QStringLiteral("value"), next.toString()}}));
-                Marks::set(self->m_info, "hidden", false);
+                StyledMarks::set(self->m_info, "hidden", false);
                 self->m_info->show();
             });
         };
@@ -153,14 +153,14 @@ void WakeHelperSection::initWakeHelper()
 void WakeHelperSection::updateWakeHelperUI(bool installed)
 {
     m_installed = installed;
-    Marks::set(m_dot, "active", installed);
-    Marks::set(m_dot, "inactive", !installed);
+    StyledMarks::set(m_dot, "active", installed);
+    StyledMarks::set(m_dot, "inactive", !installed);
     m_statusText->setText(
         translateOrKey(m_translate, installed ? QStringLiteral("active") : QStringLiteral("notInstalled")));
     m_button->setText(
         translateOrKey(m_translate, installed ? QStringLiteral("uninstallHelper") : QStringLiteral("installHelper")));
-    Marks::set(m_button, "btn-helper-install", !installed);
-    Marks::set(m_button, "btn-helper-uninstall", installed);
+    StyledMarks::set(m_button, "btn-helper-install", !installed);
+    StyledMarks::set(m_button, "btn-helper-uninstall", installed);
 }
 
 void WakeHelperSection::toggleWakeHelper()
@@ -184,7 +184,7 @@ void WakeHelperSection::toggleWakeHelper()
             if (!reply.ok)
                 return self->failed(reply.error);
             self->updateWakeHelperUI(false);
-            Marks::set(self->m_info, "hidden", true);
+            StyledMarks::set(self->m_info, "hidden", true);
             self->m_info->hide();
             self->finished();
         });

@@ -5,7 +5,7 @@
 
 // Marks are boolean dynamic properties named like the states they stand for ("active", "hidden",
 // "disabled", ...). The style sheets select on them, so a change re-polishes the widget.
-namespace Marks {
+namespace StyledMarks {
 
 // Dynamic property of a control whose click must not reach the window's outside-click rule
 // (the rule that closes the settings panel).
@@ -27,4 +27,4 @@ inline void set(QWidget* widget, const char* mark, bool on)
     widget->update();
 }
 
-} // namespace Marks
+} // namespace StyledMarks
