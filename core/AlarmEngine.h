@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 class AlarmManager;
@@ -83,6 +84,8 @@ private:
     std::optional<QJsonObject> m_currentlyRingingAlarm;
     QString m_lastTriggeredMinuteKey;
     QSet<QString> m_triggeredAlarmIds;
-    QList<Clock::TimerId> m_snoozeTimers;
+    // pending snoozes: token -> timer
+    std::map<quint64, Clock::TimerId> m_snoozeTimers;
+    quint64 m_nextSnoozeToken = 1;
     std::optional<Clock::TimerId> m_tickTimer;
 };

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -33,6 +34,9 @@ namespace AlarmRecord {
 inline const QString DEFAULT_SOUND_ID = QStringLiteral("gentle-rise");
 inline constexpr double DEFAULT_RINGING_GAIN = 0.7;
 inline constexpr double DEFAULT_SNOOZE_MINUTES = 9;
+
+// JavaScript truthiness: true, a non-zero number, a non-empty text, any object or array.
+bool isTruthy(const QJsonValue& value);
 
 QString id(const QJsonObject& alarm); // text, else ""
 QString time(const QJsonObject& alarm); // the `time` text as stored, else ""

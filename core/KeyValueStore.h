@@ -40,9 +40,14 @@ public:
     // Removes and syncs; true also when the key was absent, false when the change did not reach the disk.
     virtual bool remove(const QString& key);
     virtual QStringList keys() const;
+    // Whether writes can reach the backing file now. Has no side effect on the stored data, so it can
+    // run before every operation (also before the once-a-second reads) without writing to the disk.
+    virtual bool isWritable() const;
 
     // Path of the backing file (INI or property list).
     QString fileName() const;
+    // Why the last failed setValue()/remove() failed; empty after a success.
+    QString lastError() const;
 
 private:
     enum class Format
@@ -57,4 +62,5 @@ private:
     Format m_format;
     QString m_path;
     std::unique_ptr<QSettings> m_settings;
+    QString m_lastError;
 };

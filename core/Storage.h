@@ -21,6 +21,9 @@ struct StorageUsage
 // A stateless wrapper over the key-value store that puts PREFIX in front of every key and stores
 // every value as compact JSON (numbers in their shortest form). Each operation first probes the
 // store with isAvailable().
+// The probe asks the store whether it can write instead of writing and removing PROBE_KEY: the
+// engine reads the alarm list once a second while it is empty, and a probe that writes would rewrite
+// the settings file (with an fdatasync) every second.
 //
 // Console lines (lerchruf.store): warning "Storage not available", errors "Save error:", "Load error:", "Delete error:"
 // followed by the error.
@@ -32,7 +35,7 @@ public:
 
     explicit Storage(KeyValueStore& store);
 
-    // Writes PROBE_KEY (unprefixed) with itself as value and removes it again.
+    // Whether the key-value store accepts writes.
     bool isAvailable() const;
     // false when unavailable (warning) or when the write fails ("Save error:").
     bool set(const QString& key, const QJsonValue& value);
