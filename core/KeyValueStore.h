@@ -47,7 +47,7 @@ public:
     // Path of the backing file (INI or property list).
     QString fileName() const;
     // Why the last failed setValue()/remove() failed; empty after a success.
-    QString lastError() const;
+    virtual QString lastError() const;
 
 private:
     enum class Format
