@@ -80,6 +80,7 @@ public:
     using KeyValueStore::KeyValueStore;
     bool setValue(const QString& key, const QString& value) override
     {
+        ++writes;
         if (failWrites)
             return false;
         return KeyValueStore::setValue(key, value);
@@ -92,6 +93,7 @@ public:
     }
     QString lastError() const override { return failWrites ? QStringLiteral("quota exceeded") : QString(); }
     bool failWrites = false;
+    int writes = 0; // setValue calls, failed or not
 };
 
 // Sets the process time zone for one scope and restores the previous one.
