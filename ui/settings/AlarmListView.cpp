@@ -75,6 +75,7 @@ void AlarmListView::renderAlarms()
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         if (QWidget* old = item->widget()) {
             old->hide();
+            old->setParent(nullptr);
             old->deleteLater();
         }
         delete item;

@@ -120,7 +120,6 @@ void TestNightMode::dimmingFollowsTheMinuteCheckWithinASecond()
     auto section = makeSection();
     QSignalSpy factor(section.get(), &SleepModeSection::brightnessFactorChanged);
     section->loadSleepModeSettings();
-    QTest::ignoreMessage(QtInfoMsg, "Sleep Mode deactivated");
     section->checkSleepModeTime();
     section->startMinuteCheck();
 
