@@ -11,7 +11,7 @@ packages=(
     # tests: fuzzers (clang + libFuzzer), a sound server with a null sink, a virtual display
     clang libclang-rt-14-dev pulseaudio pulseaudio-utils xvfb xauth util-linux
     # looking and measuring: screenshots, sound analysis, a compositing manager for see-through corners
-    imagemagick sox xdotool xcompmgr openbox
+    imagemagick sox xdotool xcompmgr openbox fonts-noto-color-emoji
 )
 
 missing=()

@@ -59,13 +59,18 @@ AlarmListView::AlarmListView(AlarmManager& alarms, Translate translate, AfterRen
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMaximumHeight(MAX_LIST_HEIGHT);
-    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_content->setObjectName(QStringLiteral("alarms-list-content"));
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(10);
     m_rows->addWidget(buildEmptyState());
     setWidget(m_content);
+    fitHeight();
+}
+
+void AlarmListView::fitHeight()
+{
+    m_rows->activate();
+    setFixedHeight(std::min(MAX_LIST_HEIGHT, m_content->sizeHint().height()));
 }
 
 void AlarmListView::renderAlarms()
@@ -80,15 +85,18 @@ void AlarmListView::renderAlarms()
         }
         delete item;
     }
+    QList<QWidget*> rows;
     if (alarms.isEmpty()) {
-        m_rows->addWidget(buildEmptyState());
+        rows << buildEmptyState();
     } else {
         for (const QJsonObject& alarm : alarms)
-            m_rows->addWidget(buildRow(alarm));
+            rows << buildRow(alarm);
     }
-    m_rows->addStretch();
-    m_content->adjustSize();
-    updateGeometry();
+    for (QWidget* row : rows) {
+        m_rows->addWidget(row);
+        row->show(); // counts for the height at once, not after the layout's deferred show
+    }
+    fitHeight();
 
     if (m_afterRender.updateNextAlarm)
         m_afterRender.updateNextAlarm();

@@ -42,6 +42,8 @@ signals:
 private:
     QWidget* buildRow(const QJsonObject& alarm);
     QWidget* buildEmptyState();
+    // As tall as the rows, at most 300 px; beyond that the list scrolls.
+    void fitHeight();
 
     AlarmManager& m_alarms;
     Translate m_translate;

@@ -11,7 +11,7 @@ QString settingsPanelStyleSheet()
     border: 1px solid rgba(255, 255, 255, 0.1);
     border-radius: 12px;
 }
-#settings-panel QWidget { color: #e0e0e0; }
+QWidget { color: #e0e0e0; }
 #settings-scroll, #settings-content, #alarms-list, #alarms-list-content { background: transparent; border: none; }
 #settings-header { border-bottom: 1px solid rgba(255, 255, 255, 0.1); }
 #settings-title, #section-title { font-size: 16px; font-weight: 500; }
@@ -54,7 +54,7 @@ QString settingsPanelStyleSheet()
 #alarm-details { font-size: 12px; color: #607d8b; }
 #day-mini { font-size: 9px; color: #607d8b; background: rgba(255, 255, 255, 0.1); border-radius: 10px; }
 #day-mini[active="true"] { background: #2196f3; color: white; }
-#sleep-mode-section, #power-section { border-top: 1px solid rgba(255, 255, 255, 0.1); margin-top: 20px; }
+#sleep-mode-section, #power-section { border-top: 1px solid rgba(255, 255, 255, 0.1); }
 #sleep-mode-options { background: rgba(0, 20, 40, 0.4); border-radius: 8px; }
 #option-caption { font-size: 14px; color: #607d8b; }
 #sleep-brightness::groove:horizontal { height: 6px; background: rgba(255, 255, 255, 0.2); border-radius: 3px; }
@@ -69,7 +69,7 @@ QString settingsPanelStyleSheet()
 #power-status[active="true"] { color: #4caf50; }
 #wake-helper-section {
     background: rgba(255, 255, 255, 0.05); border: 1px solid rgba(255, 255, 255, 0.1);
-    border-radius: 12px; margin-top: 16px;
+    border-radius: 12px;
 }
 #wake-helper-section QLabel { background: transparent; }
 #wake-helper-title { font-size: 15px; font-weight: 600; color: #e0e0e0; }
@@ -106,7 +106,7 @@ QString alarmEditorStyleSheet()
     border: 1px solid rgba(255, 255, 255, 0.1);
     border-radius: 12px;
 }
-#modal-content QWidget { color: #e0e0e0; }
+QWidget { color: #e0e0e0; }
 #modal-header {
     background: rgba(0, 0, 0, 0.2);
     border: none; border-bottom: 1px solid rgba(255, 255, 255, 0.1);

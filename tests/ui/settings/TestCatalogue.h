@@ -44,6 +44,34 @@ public:
             QStringLiteral("The desktop interface is not available. Please run Lerchruf as a desktop app."),
             QStringLiteral("Die Desktop-Schnittstelle ist nicht verfügbar. Bitte Lerchruf als Desktop-App starten."));
         add(QStringLiteral("sounds.gentleRise"), QStringLiteral("🌅 Gentle Rise"), QStringLiteral("🌅 Sanftes Erwachen"));
+        const char* plain[][3] = {
+            {"alarmSettings", "Alarm Settings", "Wecker-Einstellungen"},
+            {"language", "Language", "Sprache"},
+            {"addAlarm", "+ Add Alarm", "+ Wecker hinzufügen"},
+            {"sleepMode", "🌙 Sleep Mode", "🌙 Nachtmodus"},
+            {"brightness", "Brightness", "Helligkeit"},
+            {"autoStart", "Auto-start at", "Automatisch ab"},
+            {"autoEnd", "Auto-end at", "Automatisch bis"},
+            {"powerManagement", "⚡ Power Management", "⚡ Energieverwaltung"},
+            {"wakeFromSleep", "Wake from Sleep", "Aus Ruhezustand aufwecken"},
+            {"wakeHelperDescription", "Installs a system helper that wakes your Mac from sleep before an alarm rings.",
+                "Installiert einen Systemdienst, der den Mac vor einem Wecktermin aus dem Ruhezustand aufweckt."},
+            {"close", "Close", "Schließen"},
+            {"alarmTime", "Alarm Time", "Weckzeit"},
+            {"label", "Label", "Bezeichnung"},
+            {"labelPlaceholder", "e.g. Wake up", "z. B. Aufstehen"},
+            {"type", "Type", "Typ"},
+            {"recurring", "Recurring", "Wiederkehrend"},
+            {"days", "Days", "Tage"},
+            {"sound", "Sound", "Weckton"},
+            {"volumeFade", "Volume Fade", "Lautstärke"},
+            {"fadeIn", "Fade in", "Langsam lauter werden"},
+            {"snooze", "Snooze", "Schlummern"},
+            {"delete", "Delete", "Löschen"},
+            {"save", "Save", "Speichern"},
+        };
+        for (const auto& entry : plain)
+            add(QLatin1String(entry[0]), QString::fromUtf8(entry[1]), QString::fromUtf8(entry[2]));
         const char* narrowEn[] = {"S", "M", "T", "W", "T", "F", "S"};
         const char* narrowDe[] = {"S", "M", "D", "M", "D", "F", "S"};
         const char* codes[] = {"so", "mo", "di", "mi", "do", "fr", "sa"};
