@@ -58,13 +58,15 @@ void ToneRenderer::silence()
 
 void ToneRenderer::render(float* out, int frames)
 {
-    while (frames > 0) {
-        const std::int64_t due = m_sequencer.nextEventAt();
-        if (due <= m_clock) {
+    for (;;) {
+        // Steps due at the current sample take effect before it is rendered, and the steps due
+        // right after the last rendered sample as well, so that the state (a preview's end) is
+        // exact at every call boundary.
+        while (m_sequencer.nextEventAt() <= m_clock)
             m_sequencer.fireDue(m_clock, *this);
-            continue;
-        }
-        const int run = static_cast<int>(std::min<std::int64_t>(frames, due - m_clock));
+        if (frames <= 0)
+            return;
+        const int run = static_cast<int>(std::min<std::int64_t>(frames, m_sequencer.nextEventAt() - m_clock));
         renderSegment(out, run);
         out += run;
         frames -= run;
