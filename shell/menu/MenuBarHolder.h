@@ -14,7 +14,12 @@ class QMenuBar;
 class QWidget;
 
 // Owns the menu bar in use and replaces it whole when the interface reports its language. Lives on
-// the main thread; calls from other threads are carried out there, and wait for it.
+// the main thread; calls from other threads are carried out there and wait for it (so the main
+// thread must never wait for such a caller).
+//
+// At start the shell installs the bar in the system language, and a failure there is fatal:
+//     if (auto error = holder.set_menu_language(systemMenuLanguage(runTool))) ...
+// After that the command "set_menu_language" reaches it through languageHook().
 class MenuBarHolder final : public QObject
 {
 public:
