@@ -3,13 +3,14 @@
 #include "AlarmEditorDialog.h"
 #include "AlarmListView.h"
 #include "AlarmManager.h"
+#include "I18n.h"
+#include "I18nWidgets.h"
 #include "KeyValueStore.h"
 #include "ManualClock.h"
 #include "PreferenceStore.h"
 #include "RecordingBridge.h"
 #include "SettingsPanel.h"
 #include "Storage.h"
-#include "TestCatalogue.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,7 +82,7 @@ private:
     std::unique_ptr<AlarmManager> m_alarms;
     ManualClock m_clock {QDateTime(QDate(2025, 3, 3), QTime(8, 0))};
     RecordingBridge m_bridge;
-    TestCatalogue m_catalogue;
+    I18n m_i18n {nullptr, nullptr, {QStringLiteral("en")}};
     std::unique_ptr<QWidget> m_window;
     SettingsPanel* m_panel = nullptr;
     int m_nextAlarmUpdates = 0;
@@ -96,14 +97,14 @@ void TestAlarms::init()
     m_storage = std::make_unique<Storage>(*m_store);
     m_preferences = std::make_unique<PreferenceStore>(*m_store);
     m_alarms = std::make_unique<AlarmManager>(*m_storage, m_clock);
-    m_catalogue.setLanguage(QStringLiteral("en"));
+    m_i18n.setLanguage(QStringLiteral("en"), false);
     m_nextAlarmUpdates = 0;
     m_messages.clear();
     m_previews.clear();
     m_window = std::make_unique<QWidget>();
     m_window->resize(760, 650);
     m_panel = new SettingsPanel(
-        SettingsPanel::Services {*m_alarms, *m_preferences, m_clock, &m_bridge, m_catalogue.translate(),
+        SettingsPanel::Services {*m_alarms, *m_preferences, m_clock, &m_bridge, m_i18n.translate(),
             [this] { ++m_nextAlarmUpdates; },
             [](std::function<void()> done) {
                 if (done)
@@ -471,8 +472,8 @@ void TestAlarms::languageChangeRedrawsListAndTitle()
     m_panel->alarmList().renderAlarms();
     m_panel->editor().openNewAlarmModal();
 
-    m_catalogue.setLanguage(QStringLiteral("de"));
-    m_catalogue.applyMarkers(m_window.get());
+    I18nWidgets::bindWindow(m_i18n, m_window.get());
+    m_i18n.setLanguage(QStringLiteral("de"), false);
     m_panel->onLanguageChanged();
     QVERIFY(row(0));
     QCOMPARE(child<QLabel>(row(0), "alarm-details")->text(), QStringLiteral("Wecker"));

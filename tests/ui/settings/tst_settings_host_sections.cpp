@@ -1,11 +1,12 @@
 // The power and wake-helper sections against a scripted host: what is sent, when, and what the user
 // sees while answers are slow, fail or never come.
+#include "I18n.h"
+#include "I18nWidgets.h"
 #include "KeyValueStore.h"
 #include "ManualClock.h"
 #include "PowerSection.h"
 #include "PreferenceStore.h"
 #include "RecordingBridge.h"
-#include "TestCatalogue.h"
 #include "WakeHelperSection.h"
 
 #include <QJsonArray>
@@ -57,7 +58,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<KeyValueStore> m_store;
     std::unique_ptr<PreferenceStore> m_preferences;
-    TestCatalogue m_catalogue;
+    I18n m_i18n {nullptr, nullptr, {QStringLiteral("en")}};
     ManualClock m_clock {QDateTime(QDate(2025, 3, 3), QTime(8, 0))};
     RecordingBridge m_bridge;
 };
@@ -68,7 +69,7 @@ void TestHostSections::init()
     m_store = std::make_unique<KeyValueStore>(m_dir->filePath(QStringLiteral("prefs.ini")));
     m_preferences = std::make_unique<PreferenceStore>(*m_store);
     m_bridge = RecordingBridge();
-    m_catalogue.setLanguage(QStringLiteral("en"));
+    m_i18n.setLanguage(QStringLiteral("en"), false);
 }
 
 void TestHostSections::cleanup()
@@ -82,12 +83,12 @@ void TestHostSections::makeWake(Wake& wake, CommandCaller* bridge)
 {
     wake.section = std::make_unique<WakeHelperSection>(
         bridge, [&wake](std::function<void()> done) { wake.pendingSyncs.append(std::move(done)); },
-        [&wake](const QString& text) { wake.messages.append(text); }, m_catalogue.translate());
+        [&wake](const QString& text) { wake.messages.append(text); }, m_i18n.translate());
 }
 
 void TestHostSections::switchingPowerOnSendsOneRequestAndOffSendsNothing()
 {
-    PowerSection power(*m_preferences, m_clock, &m_bridge, m_catalogue.translate());
+    PowerSection power(*m_preferences, m_clock, &m_bridge, m_i18n.translate());
     auto* toggle = power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"));
     QVERIFY(toggle);
     QCOMPARE(text(&power, "power-status"), QStringLiteral("Prevents your Mac from sleeping while an alarm is active"));
@@ -112,7 +113,7 @@ void TestHostSections::switchingPowerOnSendsOneRequestAndOffSendsNothing()
 void TestHostSections::storedPowerOnAsksAtStartAndEveryTenHours()
 {
     m_preferences->savePowerSettings(true);
-    PowerSection power(*m_preferences, m_clock, &m_bridge, m_catalogue.translate());
+    PowerSection power(*m_preferences, m_clock, &m_bridge, m_i18n.translate());
     power.loadPowerSettings();
     power.startRenewal();
     QCOMPARE(m_bridge.count(QStringLiteral("prevent_sleep")), 1);
@@ -133,7 +134,7 @@ void TestHostSections::storedPowerOnAsksAtStartAndEveryTenHours()
 
 void TestHostSections::failedKeepAwakeKeepsTheSwitchAndTextOn()
 {
-    PowerSection power(*m_preferences, m_clock, &m_bridge, m_catalogue.translate());
+    PowerSection power(*m_preferences, m_clock, &m_bridge, m_i18n.translate());
     power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"))->click();
     QTest::ignoreMessage(QtCriticalMsg, "prevent_sleep error: caffeinate not found");
     m_bridge.answer(QStringLiteral("prevent_sleep"), RecordingBridge::failure(QStringLiteral("caffeinate not found")));
@@ -276,8 +277,8 @@ void TestHostSections::languageChangeWhileRemovingKeepsTheButtonDisabled()
     b->click();
     QCOMPARE(b->text(), QStringLiteral("Removing…"));
 
-    m_catalogue.setLanguage(QStringLiteral("de"));
-    m_catalogue.applyMarkers(wake.section.get());
+    I18nWidgets::bindWindow(m_i18n, wake.section.get());
+    m_i18n.setLanguage(QStringLiteral("de"), false);
     QCOMPARE(b->text(), QStringLiteral("Systemdienst installieren")); // the marker's text, as the catalogue leaves it
     wake.section->updateWakeHelperUI(wake.section->wakeHelperInstalled());
     QCOMPARE(b->text(), QStringLiteral("Systemdienst entfernen"));
@@ -303,7 +304,7 @@ void TestHostSections::withoutBridgeTheSectionStaysCheckingAndExplains()
     QVERIFY(button(wake.section.get())->isEnabled());
     QCOMPARE(text(wake.section.get(), "helper-status-text"), QStringLiteral("Checking…"));
 
-    PowerSection power(*m_preferences, m_clock, nullptr, m_catalogue.translate());
+    PowerSection power(*m_preferences, m_clock, nullptr, m_i18n.translate());
     QTest::ignoreMessage(QtWarningMsg, "Command bridge not available - prevent sleep skipped");
     power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"))->click();
     QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));

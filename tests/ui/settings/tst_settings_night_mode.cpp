@@ -1,11 +1,12 @@
 // Night mode: the period rule, when the dimming starts and ends on a simulated clock, and what the
 // sleep-mode controls store.
+#include "I18n.h"
+#include "I18nWidgets.h"
 #include "KeyValueStore.h"
 #include "ManualClock.h"
 #include "NightPeriod.h"
 #include "PreferenceStore.h"
 #include "SleepModeSection.h"
-#include "TestCatalogue.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>
@@ -44,7 +45,7 @@ private:
     std::unique_ptr<KeyValueStore> m_store;
     std::unique_ptr<PreferenceStore> m_preferences;
     std::unique_ptr<ManualClock> m_clock;
-    TestCatalogue m_catalogue;
+    I18n m_i18n {nullptr, nullptr, {QStringLiteral("en")}};
 };
 
 void TestNightMode::init()
@@ -76,7 +77,7 @@ void TestNightMode::store(const QJsonObject& record)
 
 std::unique_ptr<SleepModeSection> TestNightMode::makeSection()
 {
-    return std::make_unique<SleepModeSection>(*m_preferences, *m_clock, m_catalogue.translate());
+    return std::make_unique<SleepModeSection>(*m_preferences, *m_clock, m_i18n.translate());
 }
 
 void TestNightMode::period_data()
