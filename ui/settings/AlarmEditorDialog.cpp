@@ -148,7 +148,7 @@ void AlarmEditorDialog::buildDialog()
     m_title->setObjectName(QStringLiteral("modal-title"));
     m_close = button(QStringLiteral("close-modal"));
     m_close->setText(QStringLiteral("×"));
-    m_close->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
+    m_close->setProperty(StyledMarks::KEEPS_CLICK, true);
     TextMarkers::title(m_close, QStringLiteral("close"), m_translate);
     TextMarkers::accessibleName(m_close, QStringLiteral("close"), m_translate);
     connect(m_close, &QPushButton::clicked, this, &AlarmEditorDialog::closeModal);
@@ -171,11 +171,11 @@ void AlarmEditorDialog::buildDialog()
     actions->setSpacing(10);
     m_delete = button(QStringLiteral("delete-alarm"));
     TextMarkers::text(m_delete, QStringLiteral("delete"), m_translate);
-    m_delete->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
+    m_delete->setProperty(StyledMarks::KEEPS_CLICK, true);
     connect(m_delete, &QPushButton::clicked, this, &AlarmEditorDialog::deleteCurrentAlarm);
     m_save = button(QStringLiteral("save-alarm"));
     TextMarkers::text(m_save, QStringLiteral("save"), m_translate);
-    m_save->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
+    m_save->setProperty(StyledMarks::KEEPS_CLICK, true);
     connect(m_save, &QPushButton::clicked, this, &AlarmEditorDialog::saveAlarm);
     actions->addWidget(m_delete);
     actions->addWidget(m_save, 1);
@@ -466,6 +466,18 @@ void AlarmEditorDialog::placeDialog()
         = m_header->sizeHint().height() + m_scroll->widget()->sizeHint().height() + m_actions->sizeHint().height() + 2;
     const int height = std::min(wanted, this->height() - 2 * DIALOG_MARGIN);
     m_dialog->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+}
+
+bool AlarmEditorDialog::event(QEvent* event)
+{
+    // The start-up may move the editor into its own window layer: follow the new window's size.
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        parentWidget()->installEventFilter(this);
+        setGeometry(parentWidget()->rect());
+    }
+    return QWidget::event(event);
 }
 
 bool AlarmEditorDialog::eventFilter(QObject* watched, QEvent* event)

@@ -183,7 +183,7 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
 
     auto* toggle = new ToggleSwitch(ToggleSwitch::Tone::List, row);
     toggle->setObjectName(QStringLiteral("alarm-toggle"));
-    toggle->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
+    toggle->setProperty(StyledMarks::KEEPS_CLICK, true);
     toggle->setChecked(enabled);
     connect(toggle, &ToggleSwitch::clicked, this, [this, id](bool on) { toggleAlarm(id, on); });
 

@@ -34,10 +34,9 @@ QString answerText(const QJsonValue& value)
 } // namespace
 
 PowerSection::PowerSection(
-    PreferenceStore& preferences, Clock& clock, CommandCaller* bridgeOrNull, Translate translate, QWidget* parent)
+    PreferenceStore& preferences, CommandCaller* bridgeOrNull, Translate translate, QWidget* parent)
     : QFrame(parent)
     , m_preferences(preferences)
-    , m_clock(clock)
     , m_bridge(bridgeOrNull)
     , m_translate(std::move(translate))
 {
@@ -67,11 +66,6 @@ PowerSection::PowerSection(
             activatePreventSleep();
         updatePowerStatus();
     });
-}
-
-PowerSection::~PowerSection()
-{
-    m_clock.cancel(m_renewal);
 }
 
 void PowerSection::loadPowerSettings()
@@ -120,18 +114,8 @@ void PowerSection::updatePowerStatus()
     StyledMarks::set(m_status, "active", m_enabled);
 }
 
-void PowerSection::startRenewal()
+void PowerSection::renewPreventSleep()
 {
-    m_clock.cancel(m_renewal);
-    scheduleRenewal();
-}
-
-void PowerSection::scheduleRenewal()
-{
-    m_renewal = m_clock.callAfter(RENEWAL_MS, [this] {
-        m_renewal = 0;
-        if (m_enabled)
-            activatePreventSleep();
-        scheduleRenewal();
-    });
+    if (m_enabled)
+        activatePreventSleep();
 }

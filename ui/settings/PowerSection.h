@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Clock.h"
 #include "Translate.h"
 
 #include <QFrame>
@@ -12,8 +11,8 @@ class ToggleSwitch;
 
 // The power section of the settings panel (`power-section`): the switch `prevent-sleep-toggle`
 // and the status text `power-status`. While the switch is on, the host is asked to keep the Mac
-// awake for 720 minutes: when it is switched on, at start when stored on, and every 10 hours.
-// Switching off sends nothing; a keep-awake already running ends on its own.
+// awake for 720 minutes: when it is switched on, at start when stored on, and at each renewal (the
+// start-up's 10-hour timer). Switching off sends nothing; a keep-awake already running ends on its own.
 //
 // Console lines (lerchruf.ui): "Prevent Sleep: <answer>", error "prevent_sleep error: <error>",
 // warning "Command bridge not available - prevent sleep skipped".
@@ -23,12 +22,10 @@ class PowerSection : public QFrame
 
 public:
     static constexpr int KEEP_AWAKE_MINUTES = 720;
-    static constexpr qint64 RENEWAL_MS = 10LL * 60 * 60 * 1000;
 
     // bridgeOrNull: null when the interface runs without its host.
-    PowerSection(PreferenceStore& preferences, Clock& clock, CommandCaller* bridgeOrNull, Translate translate,
-        QWidget* parent = nullptr);
-    ~PowerSection() override;
+    PowerSection(
+        PreferenceStore& preferences, CommandCaller* bridgeOrNull, Translate translate, QWidget* parent = nullptr);
 
     // Reads the stored switch; when it is on, asks for a keep-awake.
     void loadPowerSettings();
@@ -36,20 +33,16 @@ public:
     void activatePreventSleep();
     // The status text and its `active` mark from the switch.
     void updatePowerStatus();
-    // Repeats activatePreventSleep every 10 hours while the switch is on.
-    void startRenewal();
+    // The periodic renewal: activatePreventSleep while the switch is on, nothing otherwise.
+    void renewPreventSleep();
 
     bool preventSleepEnabled() const { return m_enabled; }
 
 private:
-    void scheduleRenewal();
-
     PreferenceStore& m_preferences;
-    Clock& m_clock;
     CommandCaller* m_bridge;
     Translate m_translate;
     bool m_enabled = false;
-    Clock::TimerId m_renewal = 0;
     ToggleSwitch* m_toggle = nullptr;
     QLabel* m_status = nullptr;
 };

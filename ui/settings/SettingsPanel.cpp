@@ -8,6 +8,7 @@
 #include "TextMarkers.h"
 
 #include <QComboBox>
+#include <QDynamicPropertyChangeEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +58,7 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window)
     m_sleepMode = new SleepModeSection(m_services.preferences, m_services.clock, tr);
     layout->addSpacing(20);
     layout->addWidget(m_sleepMode);
-    m_power = new PowerSection(m_services.preferences, m_services.clock, m_services.bridge, tr);
+    m_power = new PowerSection(m_services.preferences, m_services.bridge, tr);
     layout->addSpacing(20);
     layout->addWidget(m_power);
     m_wakeHelper = new WakeHelperSection(m_services.bridge, m_services.syncWakeSchedule, m_services.showMessage, tr);
@@ -73,7 +74,7 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window)
     connect(m_list, &AlarmListView::editRequested, m_editor, &AlarmEditorDialog::editAlarm);
     connect(m_editor, &AlarmEditorDialog::alarmsChanged, m_list, &AlarmListView::renderAlarms);
 
-    StyledMarks::set(this, "visible", false);
+    setOpen(false);
     hide();
 }
 
@@ -106,28 +107,21 @@ QWidget* SettingsPanel::buildHeader()
     m_add->setObjectName(QStringLiteral("add-alarm-btn"));
     m_add->setAutoDefault(false);
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
+    m_add->setProperty(StyledMarks::KEEPS_CLICK, true);
     TextMarkers::text(m_add, QStringLiteral("addAlarm"), tr);
     layout->addWidget(m_add);
     return header;
 }
 
-void SettingsPanel::start()
+void SettingsPanel::startNightMode()
 {
-    m_list->renderAlarms();
     m_sleepMode->loadSleepModeSettings();
     m_sleepMode->checkSleepModeTime();
     m_sleepMode->startMinuteCheck();
-    m_power->loadPowerSettings();
-    m_wakeHelper->initWakeHelper();
-    m_power->startRenewal();
 }
 
-void SettingsPanel::onLanguageChanged()
+void SettingsPanel::retranslate()
 {
-    m_list->renderAlarms();
-    if (m_services.updateNextAlarm)
-        m_services.updateNextAlarm();
     m_power->updatePowerStatus();
     m_wakeHelper->updateWakeHelperUI(m_wakeHelper->wakeHelperInstalled());
     m_editor->retranslate();
@@ -136,11 +130,21 @@ void SettingsPanel::onLanguageChanged()
 void SettingsPanel::setOpen(bool open)
 {
     StyledMarks::set(this, "visible", open);
-    setVisible(open);
-    if (open)
-        raise();
-    if (open && m_editor->isOpen())
-        m_editor->raise();
+}
+
+bool SettingsPanel::event(QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange
+        && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "visible") {
+        const bool open = StyledMarks::has(this, "visible");
+        setVisible(open);
+        if (open) {
+            raise();
+            if (m_editor->isOpen() && m_editor->parentWidget() == parentWidget())
+                m_editor->raise();
+        }
+    }
+    return QFrame::event(event);
 }
 
 bool SettingsPanel::isOpen() const

@@ -44,15 +44,15 @@ public:
     // `window` is the widget whose whole area the editor covers; the panel is its child too.
     SettingsPanel(Services services, QWidget* window);
 
-    // The start-up steps of the panel, in order: the first list draw, the night mode (load, check,
-    // minute check), the power setting, the wake-helper section and the 10-hour keep-awake renewal.
-    void start();
-    // What a language change redraws beyond the marked texts: the list (with the next-alarm text and
-    // the wake schedule), the next-alarm text once more, the power text, the wake-helper section and
-    // an open editor's title and sound names.
-    void onLanguageChanged();
+    // Start-up step 7: load the night-mode settings, check the period once, then check it at the
+    // start of every minute.
+    void startNightMode();
+    // After a language change, what the catalogue's markers do not reach and the list draw does not
+    // redo: the power text, the wake-helper section in its last known state, and an open editor's
+    // title and the sound names.
+    void retranslate();
 
-    // Panel open (`visible`) or closed.
+    // Panel open (`visible`) or closed. Setting the mark from outside does the same.
     void setOpen(bool open);
     bool isOpen() const;
     // Lays the panel over the clock body: 50 px below its top, 50 px above its bottom, 35 px in
@@ -65,6 +65,9 @@ public:
     PowerSection& power() { return *m_power; }
     WakeHelperSection& wakeHelper() { return *m_wakeHelper; }
     QComboBox& languageSelect() { return *m_language; }
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     QWidget* buildHeader();

@@ -119,7 +119,7 @@ void SleepModeSection::buildControls()
         m_brightnessValue->setText(QString::number(value) + u'%');
         if (m_settings.isActive) {
             m_factor = value / 100.0;
-            emit brightnessFactorChanged(m_factor, true);
+            emit nightDimmingChanged(true, m_factor);
         }
         if (!m_brightness->isSliderDown())
             saveSleepModeSettings(); // a step by keyboard or page click ends at once
@@ -186,7 +186,7 @@ void SleepModeSection::activateSleepMode()
 {
     m_settings.isActive = true;
     m_factor = m_settings.brightness / 100.0;
-    emit brightnessFactorChanged(m_factor, true);
+    emit nightDimmingChanged(true, m_factor);
     emit sleepModeActiveChanged(true);
     qCInfo(lcSettings).noquote() << "Sleep Mode activated - Brightness:" << m_settings.brightness;
 }
@@ -195,7 +195,7 @@ void SleepModeSection::deactivateSleepMode()
 {
     m_settings.isActive = false;
     m_factor = 1.0;
-    emit brightnessFactorChanged(m_factor, false);
+    emit nightDimmingChanged(false, m_factor);
     emit sleepModeActiveChanged(false);
     qCInfo(lcSettings).noquote() << "Sleep Mode deactivated";
 }

@@ -15,7 +15,7 @@ class ToggleSwitch;
 // `sleep-mode-toggle` and, while it is on, the options `sleep-mode-options` (brightness slider
 // `sleep-brightness` 5..100 with its text `brightness-value`, start `sleep-auto-start` and end
 // `sleep-auto-end` of the night period). It owns the night-mode record and decides when the clocks
-// are dimmed: brightnessFactorChanged tells the clocks the factor to draw with.
+// are dimmed: nightDimmingChanged tells the clocks the factor to draw with.
 //
 // Console lines (lerchruf.ui): "Sleep Mode activated - Brightness: <n>", "Sleep Mode deactivated".
 class SleepModeSection : public QFrame
@@ -44,9 +44,9 @@ public:
 signals:
     // The page's `sleep-mode-active` mark.
     void sleepModeActiveChanged(bool active);
-    // The clocks' brightness factor, 0.05..1. `glide`: move there over 1 s (dimming, or a new
-    // brightness while dimmed); otherwise at once (the dimming lifts).
-    void brightnessFactorChanged(double factor, bool glide);
+    // The clocks' dimming: active with the factor (0.05..1) they glide to over 1 s, also when the
+    // brightness changes while dimmed; inactive (factor 1) when it lifts, at once.
+    void nightDimmingChanged(bool active, double factor);
 
 private:
     void buildControls();

@@ -7,9 +7,9 @@
 // "disabled", ...). The style sheets select on them, so a change re-polishes the widget.
 namespace StyledMarks {
 
-// Dynamic property of a control whose click must not reach the window's outside-click rule
-// (the rule that closes the settings panel).
-inline constexpr const char* HOLDS_CLICK_BACK = "holdsClickBack";
+// Dynamic property of a control that keeps its clicks from the window's outside-click rule (the
+// rule that closes the settings panel on a click outside it).
+inline constexpr const char* KEEPS_CLICK = "keepsClick";
 
 inline bool has(const QObject* object, const char* mark)
 {

@@ -87,7 +87,7 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
     m_button->setObjectName(QStringLiteral("install-helper-btn"));
     m_button->setAutoDefault(false);
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setProperty(StyledMarks::HOLDS_CLICK_BACK, true);
+    m_button->setProperty(StyledMarks::KEEPS_CLICK, true);
     TextMarkers::text(m_button, QStringLiteral("installHelper"), m_translate);
     StyledMarks::set(m_button, "btn-helper-install", true);
     StyledMarks::set(m_button, "btn-helper-uninstall", false);

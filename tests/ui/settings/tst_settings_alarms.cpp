@@ -183,7 +183,7 @@ void TestAlarms::switchingOffDimsTheRowWithoutOpeningTheEditor()
     const int updatesBefore = m_nextAlarmUpdates;
 
     auto* toggle = child<QAbstractButton>(row(0), "alarm-toggle");
-    QVERIFY(toggle->property("holdsClickBack").toBool());
+    QVERIFY(toggle->property("keepsClick").toBool());
     QTest::mouseClick(toggle, Qt::LeftButton);
 
     QCOMPARE(m_alarms->getAlarm(id)->value(QStringLiteral("enabled")), QJsonValue(false));
@@ -412,7 +412,7 @@ void TestAlarms::closingByCrossOrBackdrop()
     AlarmEditorDialog& editor = m_panel->editor();
     editor.openNewAlarmModal();
     auto* cross = child<QPushButton>(&editor, "close-modal");
-    QVERIFY(cross->property("holdsClickBack").toBool());
+    QVERIFY(cross->property("keepsClick").toBool());
     QTest::mouseClick(cross, Qt::LeftButton);
     QVERIFY(!editor.isOpen());
     QVERIFY(editor.property("hidden").toBool());
@@ -474,7 +474,9 @@ void TestAlarms::languageChangeRedrawsListAndTitle()
 
     I18nWidgets::bindWindow(m_i18n, m_window.get());
     m_i18n.setLanguage(QStringLiteral("de"), false);
-    m_panel->onLanguageChanged();
+    // What the start-up's language handler runs: the list draw, then the panel's own texts.
+    m_panel->alarmList().renderAlarms();
+    m_panel->retranslate();
     QVERIFY(row(0));
     QCOMPARE(child<QLabel>(row(0), "alarm-details")->text(), QStringLiteral("Wecker"));
     QCOMPARE(child<QLabel>(row(0), "badge-once")->text(), QStringLiteral("Einmalig"));

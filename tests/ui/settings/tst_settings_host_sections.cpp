@@ -3,7 +3,6 @@
 #include "I18n.h"
 #include "I18nWidgets.h"
 #include "KeyValueStore.h"
-#include "ManualClock.h"
 #include "PowerSection.h"
 #include "PreferenceStore.h"
 #include "RecordingBridge.h"
@@ -26,7 +25,7 @@ private slots:
     void cleanup();
 
     void switchingPowerOnSendsOneRequestAndOffSendsNothing();
-    void storedPowerOnAsksAtStartAndEveryTenHours();
+    void storedPowerOnAsksAtStartAndOnEachRenewal();
     void failedKeepAwakeKeepsTheSwitchAndTextOn();
 
     void startUpShowsInstalledStateAndNextWakeAfterTheSync();
@@ -59,7 +58,6 @@ private:
     std::unique_ptr<KeyValueStore> m_store;
     std::unique_ptr<PreferenceStore> m_preferences;
     I18n m_i18n {nullptr, nullptr, {QStringLiteral("en")}};
-    ManualClock m_clock {QDateTime(QDate(2025, 3, 3), QTime(8, 0))};
     RecordingBridge m_bridge;
 };
 
@@ -88,7 +86,7 @@ void TestHostSections::makeWake(Wake& wake, CommandCaller* bridge)
 
 void TestHostSections::switchingPowerOnSendsOneRequestAndOffSendsNothing()
 {
-    PowerSection power(*m_preferences, m_clock, &m_bridge, m_i18n.translate());
+    PowerSection power(*m_preferences, &m_bridge, m_i18n.translate());
     auto* toggle = power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"));
     QVERIFY(toggle);
     QCOMPARE(text(&power, "power-status"), QStringLiteral("Prevents your Mac from sleeping while an alarm is active"));
@@ -110,31 +108,28 @@ void TestHostSections::switchingPowerOnSendsOneRequestAndOffSendsNothing()
     QCOMPARE(m_preferences->loadPowerSettings(), std::optional<bool>(false));
 }
 
-void TestHostSections::storedPowerOnAsksAtStartAndEveryTenHours()
+void TestHostSections::storedPowerOnAsksAtStartAndOnEachRenewal()
 {
     m_preferences->savePowerSettings(true);
-    PowerSection power(*m_preferences, m_clock, &m_bridge, m_i18n.translate());
+    PowerSection power(*m_preferences, &m_bridge, m_i18n.translate());
     power.loadPowerSettings();
-    power.startRenewal();
     QCOMPARE(m_bridge.count(QStringLiteral("prevent_sleep")), 1);
     QVERIFY(power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"))->isChecked());
     QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));
 
-    m_clock.advance(PowerSection::RENEWAL_MS - 1);
-    QCOMPARE(m_bridge.count(QStringLiteral("prevent_sleep")), 1);
-    m_clock.advance(1);
+    power.renewPreventSleep();
     QCOMPARE(m_bridge.count(QStringLiteral("prevent_sleep")), 2);
     QCOMPARE(m_bridge.calls().last().args, (QJsonObject {{QStringLiteral("minutes"), 720}}));
 
-    // Switched off, the renewal sends nothing more.
+    // Switched off, a renewal sends nothing.
     power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"))->click();
-    m_clock.advance(3 * PowerSection::RENEWAL_MS);
+    power.renewPreventSleep();
     QCOMPARE(m_bridge.count(QStringLiteral("prevent_sleep")), 2);
 }
 
 void TestHostSections::failedKeepAwakeKeepsTheSwitchAndTextOn()
 {
-    PowerSection power(*m_preferences, m_clock, &m_bridge, m_i18n.translate());
+    PowerSection power(*m_preferences, &m_bridge, m_i18n.translate());
     power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"))->click();
     QTest::ignoreMessage(QtCriticalMsg, "prevent_sleep error: caffeinate not found");
     m_bridge.answer(QStringLiteral("prevent_sleep"), RecordingBridge::failure(QStringLiteral("caffeinate not found")));
@@ -304,7 +299,7 @@ void TestHostSections::withoutBridgeTheSectionStaysCheckingAndExplains()
     QVERIFY(button(wake.section.get())->isEnabled());
     QCOMPARE(text(wake.section.get(), "helper-status-text"), QStringLiteral("Checking…"));
 
-    PowerSection power(*m_preferences, m_clock, nullptr, m_i18n.translate());
+    PowerSection power(*m_preferences, nullptr, m_i18n.translate());
     QTest::ignoreMessage(QtWarningMsg, "Command bridge not available - prevent sleep skipped");
     power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"))->click();
     QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));

@@ -119,7 +119,7 @@ void TestNightMode::dimmingFollowsTheMinuteCheckWithinASecond()
     store(QJsonObject {{QStringLiteral("enabled"), true}, {QStringLiteral("brightness"), 30}});
     m_clock->setNow(QDateTime(QDate(2025, 3, 3), QTime(21, 58, 17, 250)));
     auto section = makeSection();
-    QSignalSpy factor(section.get(), &SleepModeSection::brightnessFactorChanged);
+    QSignalSpy factor(section.get(), &SleepModeSection::nightDimmingChanged);
     section->loadSleepModeSettings();
     section->checkSleepModeTime();
     section->startMinuteCheck();
@@ -130,14 +130,14 @@ void TestNightMode::dimmingFollowsTheMinuteCheckWithinASecond()
     m_clock->advance(1); // 22:00:00.000
     QVERIFY(section->settings().isActive);
     QCOMPARE(section->brightnessFactor(), 0.3);
-    QCOMPARE(factor.last(), (QList<QVariant> {0.3, true}));
+    QCOMPARE(factor.last(), (QList<QVariant> {true, 0.3}));
 
     m_clock->advanceTo(QDateTime(QDate(2025, 3, 4), QTime(5, 59, 59, 999)));
     QVERIFY(section->settings().isActive);
     QTest::ignoreMessage(QtInfoMsg, "Sleep Mode deactivated");
     m_clock->advance(1); // 06:00:00.000
     QVERIFY(!section->settings().isActive);
-    QCOMPARE(factor.last(), (QList<QVariant> {1.0, false}));
+    QCOMPARE(factor.last(), (QList<QVariant> {false, 1.0}));
 }
 
 void TestNightMode::restartInsideThePeriodDimsAtStartUp_data()
@@ -208,7 +208,7 @@ void TestNightMode::brightnessSliderFollowsLiveAndIsStoredOnRelease()
     auto section = makeSection();
     auto* slider = section->findChild<QSlider*>(QStringLiteral("sleep-brightness"));
     auto* value = section->findChild<QLabel*>(QStringLiteral("brightness-value"));
-    QSignalSpy factor(section.get(), &SleepModeSection::brightnessFactorChanged);
+    QSignalSpy factor(section.get(), &SleepModeSection::nightDimmingChanged);
 
     // Not dimmed: only the text follows.
     slider->setSliderDown(true);
@@ -225,7 +225,7 @@ void TestNightMode::brightnessSliderFollowsLiveAndIsStoredOnRelease()
     slider->setSliderDown(true);
     slider->setValue(5);
     QCOMPARE(section->brightnessFactor(), 0.05);
-    QCOMPARE(factor.last(), (QList<QVariant> {0.05, true}));
+    QCOMPARE(factor.last(), (QList<QVariant> {true, 0.05}));
     QCOMPARE(storedRecord().value(QStringLiteral("brightness")), QJsonValue(60));
     slider->setValue(100);
     QCOMPARE(section->brightnessFactor(), 1.0);
