@@ -1,6 +1,7 @@
 #include "SettingsPanel.h"
 
 #include "AlarmListView.h"
+#include "Palette.h"
 #include "PowerSection.h"
 #include "SettingsStyle.h"
 #include "SleepModeSection.h"
@@ -12,9 +13,28 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+// The language selector draws a small downward chevron (8 x 4 px, text-dim) near its right edge in
+// place of the platform's arrow.
+class ChevronComboBox final : public QComboBox
+{
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Palette::textDim, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF tip(width() - 14.0, height() / 2.0 + 2.0);
+        painter.drawPolyline(QPolygonF {tip + QPointF(-4, -4), tip, tip + QPointF(4, -4)});
+    }
+};
+} // namespace
 
 SettingsPanel::SettingsPanel(Services services, QWidget* window)
     : QFrame(window)
@@ -95,7 +115,7 @@ QWidget* SettingsPanel::buildHeader()
     auto* caption = new QLabel;
     caption->setObjectName(QStringLiteral("language-caption"));
     TextMarkers::text(caption, QStringLiteral("language"), tr);
-    m_language = new QComboBox;
+    m_language = new ChevronComboBox;
     m_language->setObjectName(QStringLiteral("language-select"));
     m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
     m_language->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));

@@ -24,6 +24,7 @@ QWidget { color: #e0e0e0; }
     padding: 7px 28px 7px 10px;
 }
 #language-select::drop-down { border: none; width: 22px; }
+#language-select::down-arrow { image: none; width: 0; height: 0; }
 #language-select QAbstractItemView { background: #1e283c; color: #e0e0e0; selection-background-color: #2196f3; }
 #add-alarm-btn {
     background: #2196f3; border: none; color: white; font-size: 13px;

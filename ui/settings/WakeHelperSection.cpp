@@ -5,6 +5,7 @@
 #include "StyledMarks.h"
 #include "TextMarkers.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
@@ -67,6 +68,12 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
     m_dot = new QLabel;
     m_dot->setObjectName(QStringLiteral("helper-status-dot"));
     m_dot->setFixedSize(8, 8);
+    m_dotGlow = new QGraphicsDropShadowEffect(m_dot);
+    m_dotGlow->setOffset(0, 0);
+    m_dotGlow->setBlurRadius(6);
+    m_dotGlow->setColor(QColor(48, 209, 88, 102));
+    m_dotGlow->setEnabled(false);
+    m_dot->setGraphicsEffect(m_dotGlow);
     m_statusText = new QLabel;
     m_statusText->setObjectName(QStringLiteral("helper-status-text"));
     TextMarkers::text(m_statusText, QStringLiteral("checking"), m_translate);
@@ -154,6 +161,7 @@ void WakeHelperSection::updateWakeHelperUI(bool installed)
 {
     m_installed = installed;
     StyledMarks::set(m_dot, "active", installed);
+    m_dotGlow->setEnabled(installed);
     StyledMarks::set(m_dot, "inactive", !installed);
     m_statusText->setText(
         translateOrKey(m_translate, installed ? QStringLiteral("active") : QStringLiteral("notInstalled")));

@@ -8,6 +8,7 @@
 #include <functional>
 
 class CommandCaller;
+class QGraphicsDropShadowEffect;
 class QLabel;
 class QPushButton;
 
@@ -50,6 +51,7 @@ private:
     bool m_installed = false;
 
     QLabel* m_dot = nullptr;
+    QGraphicsDropShadowEffect* m_dotGlow = nullptr;
     QLabel* m_statusText = nullptr;
     QPushButton* m_button = nullptr;
     QFrame* m_info = nullptr;
