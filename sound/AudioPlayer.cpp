@@ -14,7 +14,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Small enough to start quickly, large enough for the interface thread's pauses.
+// Requested output buffer: small enough to start quickly, large enough for the interface thread's
+// pauses. (PulseAudio grants 70 ms for this request; a 40 ms request, granted as 30 ms, made
+// Qt 6.4's PulseAudio sink play nothing at all in pull mode.)
 constexpr qint64 kOutputBufferUs = 100'000;
 
 FadePlan fadePlanFrom(const AlarmPlayOptions& options)
