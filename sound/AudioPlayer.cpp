@@ -26,10 +26,10 @@ FadePlan fadePlanFrom(const AlarmPlayOptions& options)
         options.duration.value_or(defaults.durationSeconds)};
 }
 
-std::string_view idOf(const QString& soundId, QByteArray& storage)
+const SoundDefinition& soundFor(const QString& soundId)
 {
-    storage = soundId.toUtf8();
-    return {storage.constData(), static_cast<std::size_t>(storage.size())};
+    const QByteArray id = soundId.toUtf8();
+    return findSound(std::string_view(id.constData(), static_cast<std::size_t>(id.size())));
 }
 
 QString errorText(QAudio::Error error)
@@ -83,8 +83,7 @@ void AudioPlayer::playAlarm(const QString& soundId, const AlarmPlayOptions& opti
 {
     const FadePlan fade = fadePlanFrom(options);
     stop();
-    QByteArray id;
-    const SoundDefinition& sound = findSound(idOf(soundId, id));
+    const SoundDefinition& sound = soundFor(soundId);
     m_source->withRenderer([&](ToneRenderer& renderer) { renderer.playAlarm(sound, fade); });
     m_playing = true;
     openOutput();
@@ -93,8 +92,7 @@ void AudioPlayer::playAlarm(const QString& soundId, const AlarmPlayOptions& opti
 void AudioPlayer::preview(const QString& soundId)
 {
     stop();
-    QByteArray id;
-    const SoundDefinition& sound = findSound(idOf(soundId, id));
+    const SoundDefinition& sound = soundFor(soundId);
     m_source->withRenderer([&](ToneRenderer& renderer) { renderer.preview(sound); });
     m_playing = true;
     m_previewEnd = m_clock.callAfter(NoteSequencer::previewLengthMs(sound), [this] {
