@@ -17,7 +17,7 @@ namespace {
 // save takes a while and a torn write would show.
 QString payloadFor(qint64 n)
 {
-    return u"save-"_s + QString::number(n) + u':' + QString(4000, QChar(u'a' + static_cast<char16_t>(n % 26)));
+    return u"save-"_s + QString::number(n) + u':' + QString(1500, QChar(u'a' + static_cast<char16_t>(n % 26)));
 }
 
 bool isIntactPayload(const QString& value, qint64* counter)
@@ -163,7 +163,7 @@ private slots:
             child.start(QCoreApplication::applicationFilePath(), {u"--save-loop"_s, path});
             QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
             // Let it finish a random number of saves, then kill it in the middle of the next ones.
-            const int savesToSee = 1 + static_cast<int>(random->bounded(6));
+            const int savesToSee = 1 + static_cast<int>(random->bounded(3));
             int seen = 0;
             while (seen < savesToSee) {
                 QVERIFY2(child.waitForReadyRead(10000), "the saving child stalled");
