@@ -49,6 +49,19 @@ class TestKeyValueStore : public QObject
     Q_OBJECT
 
 private slots:
+    // Must run before anything in this process asks QSettings for a user-scope path.
+    void defaultStoreLivesUnderTheConfigHome()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+        const std::unique_ptr<KeyValueStore> store = KeyValueStore::openDefault();
+        QCOMPARE(store->fileName(), home.filePath(u"feinkram/Lerchruf.conf"_s));
+        QVERIFY(store->setValue(u"use24HourFormat"_s, u"false"_s));
+        QCOMPARE(KeyValueStore(home.filePath(u"feinkram/Lerchruf.conf"_s)).value(u"use24HourFormat"_s),
+            std::optional<QString>(u"false"_s));
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
     void valuesRoundTripThroughTheFile_data()
     {
         QTest::addColumn<QString>("value");
