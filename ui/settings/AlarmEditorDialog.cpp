@@ -53,25 +53,12 @@ constexpr std::array<SoundChoice, 10> SOUNDS {{
     {"harp", "sounds.harp"},
 }};
 
-// The ringing gain on the slider's 0..100 scale, a half going up.
-int sliderVolume(double gain)
-{
-    return std::clamp(static_cast<int>(std::floor(gain * 100 + 0.5)), 0, 100);
-}
-
 // The snooze length the editor shows: the stored minutes, or 9 when missing or 0, kept within the
 // field's 1..30.
 int editorSnoozeMinutes(const QJsonObject& alarm)
 {
     const double minutes = AlarmRecord::snoozeMinutes(alarm);
     return std::clamp(static_cast<int>(std::trunc(minutes)), 1, 30);
-}
-
-// The tick box is on unless the record's snooze says `enabled` false.
-bool editorSnoozeEnabled(const QJsonObject& alarm)
-{
-    const QJsonValue enabled = alarm.value(QStringLiteral("snooze")).toObject().value(QStringLiteral("enabled"));
-    return !(enabled.isBool() && !enabled.toBool());
 }
 
 QLabel* caption(const QString& key, const Translate& tr)
@@ -335,9 +322,9 @@ void AlarmEditorDialog::editAlarm(const QString& id)
     m_label->setText(AlarmRecord::label(alarm));
     const int sound = m_sound->findData(AlarmRecord::soundId(alarm));
     m_sound->setCurrentIndex(sound >= 0 ? sound : 0);
-    m_volume->setValue(sliderVolume(AlarmRecord::ringingGain(alarm)));
+    m_volume->setValue(AlarmRecord::volumePercent(alarm));
     m_fade->setChecked(AlarmRecord::fadeEnabled(alarm));
-    m_snooze->setChecked(editorSnoozeEnabled(alarm));
+    m_snooze->setChecked(AlarmRecord::editorSnoozeEnabled(alarm));
     m_snoozeMinutes->setValue(editorSnoozeMinutes(alarm));
     updateRepeatTypeUI(AlarmRecord::repeatType(alarm));
     for (std::size_t i = 0; i < m_dayBoxes.size(); ++i)
