@@ -7,6 +7,7 @@
 #include "I18nWidgets.h"
 #include "KeyValueStore.h"
 #include "ManualClock.h"
+#include "MessageBox.h"
 #include "PreferenceStore.h"
 #include "RecordingBridge.h"
 #include "SettingsPanel.h"
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -66,6 +68,7 @@ private slots:
     void editorOpensWithTheRecordsValues();
     void savingAnEditedAlarmSwitchesItOn();
     void savingWithoutADayAsksForOne();
+    void messageBoxOpensWithoutBlocking();
     void deleteRemovesWithoutAsking();
     void closingByCrossOrBackdrop();
     void enterInAFieldNeitherSavesNorCloses();
@@ -389,6 +392,23 @@ void TestAlarms::savingWithoutADayAsksForOne()
     QVERIFY(!editor.isOpen());
     QCOMPARE(m_alarms->getAlarms().size(), 1);
     QCOMPARE(m_alarms->getAlarms().first().value(QStringLiteral("days")).toArray(), QJsonArray {QStringLiteral("so")});
+}
+
+void TestAlarms::messageBoxOpensWithoutBlocking()
+{
+    QWidget window;
+    AlarmEditorDialog editor(*m_alarms, m_i18n.translate(), {}, nonBlockingMessageBox(&window), &window);
+    window.show();
+    editor.openNewAlarmModal();
+    for (const char* code : {"mo", "di", "mi", "do", "fr"})
+        child<QPushButton>(&editor, QByteArray(QByteArray("day-") + code).constData())->setChecked(false);
+    editor.saveAlarm(); // returns at once: the box is open, not running its own loop
+    auto* box = child<QMessageBox>(&window, "message-box");
+    QCOMPARE(box->text(), QStringLiteral("Please select at least one day."));
+    QVERIFY(box->isVisible());
+    QVERIFY(editor.isOpen());
+    box->accept();
+    QTRY_VERIFY(!window.findChild<QMessageBox*>(QStringLiteral("message-box")));
 }
 
 void TestAlarms::deleteRemovesWithoutAsking()
