@@ -1,0 +1,49 @@
+#pragma once
+
+#include "MacMenu.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenuBar;
+class QWidget;
+
+// Owns the menu bar in use and replaces it whole when the interface reports its language. Used on the
+// main thread only (the command bridge hands "set_menu_language" there).
+//
+// At start the shell installs the bar in the system language, and a failure there is fatal:
+//     if (auto error = holder.set_menu_language(systemMenuLanguage(launcher))) ...
+// After that the command "set_menu_language" reaches it through languageHook(), which is the
+// bridge's HostSetup::setMenuLanguage.
+class MenuBarHolder final : public QObject
+{
+public:
+    using Builder = std::function<MenuBuildResult(const QString& language)>;
+    // The host's hook for the command "set_menu_language": nothing on success, else the error text.
+    using LanguageHook = std::function<std::optional<QString>(const QString& language)>;
+
+    explicit MenuBarHolder(Builder build = build_macos_menu, QObject* parent = nullptr);
+    ~MenuBarHolder() override;
+
+    // Builds a menu bar in normalize_language(language) and installs it in place of the one in use,
+    // which is released. A failed build leaves the bar in use as it was and gives the build's error.
+    std::optional<QString> set_menu_language(const QString& language);
+    // set_menu_language() as the hook the host's command table calls.
+    LanguageHook languageHook();
+
+    // The window that carries the bar's shortcuts (see installMenuShortcuts); they follow every rebuild.
+    void setShortcutWindow(QWidget* window);
+
+    // The bar in use, null before the first successful set_menu_language().
+    QMenuBar* menuBar() const { return m_menuBar.get(); }
+
+private:
+    Builder m_build;
+    std::unique_ptr<QMenuBar> m_menuBar;
+    QPointer<QWidget> m_shortcutWindow;
+};
