@@ -80,7 +80,7 @@ bool HelperLog::write(const QString& event)
 
     const UniqueFd folder = openFolderNoFollow(m_folder);
     if (!folder.valid()) {
-        qCWarning(lcHelper).noquote() << "Log refused:" << path() << "folder:" << errnoText(errno);
+        qCWarning(lcHelper).noquote() << "Log refused:" << path() << "folder:" << folderOpenError(m_folder, errno);
         return false;
     }
     const QByteArray name = QFile::encodeName(m_fileName);

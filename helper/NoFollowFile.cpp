@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
@@ -26,6 +27,16 @@ UniqueFd::~UniqueFd()
 UniqueFd openFolderNoFollow(const QString& folder)
 {
     return UniqueFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+QString folderOpenError(const QString& folder, int error)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        return QStringLiteral("it is a symbolic link");
+    return errnoText(error);
 }
 
 QString errnoText(int error)

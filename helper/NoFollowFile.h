@@ -37,5 +37,8 @@ private:
 // On failure the descriptor is empty and errno is set.
 UniqueFd openFolderNoFollow(const QString& folder);
 
+// Why openFolderNoFollow() failed, given its errno: "is a symbolic link" or the system's text.
+QString folderOpenError(const QString& folder, int error);
+
 // The operating system's text for an errno value.
 QString errnoText(int error);

@@ -94,7 +94,7 @@ ScheduleReading ScheduleFile::read(const QDateTime& now) const
     if (!folder.valid()) {
         if (errno == ENOENT)
             return {};
-        return ignored(u"its folder cannot be opened: %1"_s.arg(errnoText(errno)));
+        return ignored(u"its folder cannot be opened: %1"_s.arg(folderOpenError(m_folder, errno)));
     }
     // O_NONBLOCK: a FIFO put in place of the file must not hang the daemon in open().
     const UniqueFd file(::openat(

@@ -10,7 +10,7 @@ WakeScheduler::WakeScheduler(Clock& clock, Waker& waker, ReadSchedule read, Log 
     , m_read(std::move(read))
     , m_log(std::move(log))
 {
-    m_waker.setOnFired([this] { onWakeMoment(); });
+    m_waker.setOnFired([this] { onWakeMoment(WakeNoticed::ByWaker); });
 }
 
 WakeScheduler::~WakeScheduler()
@@ -50,7 +50,7 @@ void WakeScheduler::reread()
 {
     const QDateTime now = m_clock.now();
     if (m_armed && *m_armed <= now) {
-        onWakeMoment(); // reads again itself
+        onWakeMoment(WakeNoticed::ByClock); // reads again itself
         return;
     }
     const ScheduleReading reading = m_read(now);
@@ -117,16 +117,17 @@ void WakeScheduler::apply(const std::optional<QDateTime>& wanted)
     m_log(u"wake armed for %1 (%2)"_s.arg(logTime(*wanted), m_waker.mechanism()));
     m_wakeTimer = m_clock.callAfter(m_clock.now().msecsTo(*wanted), [this] {
         m_wakeTimer = 0;
-        onWakeMoment();
+        onWakeMoment(WakeNoticed::ByClock);
     });
 }
 
-void WakeScheduler::onWakeMoment()
+void WakeScheduler::onWakeMoment(WakeNoticed how)
 {
     if (!m_armed || *m_armed > m_clock.now())
         return;
     m_clock.cancel(std::exchange(m_wakeTimer, 0));
-    m_armed.reset();
-    m_log(u"woke"_s);
+    const QDateTime armed = *std::exchange(m_armed, std::nullopt);
+    m_log(how == WakeNoticed::ByWaker ? u"woke: %1 went off for %2"_s.arg(m_waker.mechanism(), logTime(armed))
+                                      : u"woke: wake time %1 reached"_s.arg(logTime(armed)));
     reread();
 }

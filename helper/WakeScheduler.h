@@ -21,8 +21,8 @@ class Waker;
 // logged once and the schedule is read again.
 //
 // Log events (one call of `log` each): "started", "schedule read: ...", "schedule file missing",
-// "file ignored because ...", "wake armed for ...", "wake not armed: ...", "wake cancelled",
-// "woke". Reading outcomes are logged only when they differ from the previous read, so the
+// "file ignored because ...", "wake armed for ...", "wake not armed for ...", "wake cancelled",
+// "woke: ...". Reading outcomes are logged only when they differ from the previous read, so the
 // periodic re-read does not fill the log.
 class WakeScheduler
 {
@@ -51,7 +51,12 @@ public:
 
 private:
     void reread();
-    void onWakeMoment();
+    enum class WakeNoticed
+    {
+        ByWaker,
+        ByClock,
+    };
+    void onWakeMoment(WakeNoticed how);
     void logReading(const ScheduleReading& reading);
     void apply(const std::optional<QDateTime>& wanted);
     void startPeriodic();
