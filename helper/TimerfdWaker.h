@@ -27,7 +27,8 @@ public:
     bool clear() override;
     QString mechanism() const override;
 
-    // Seconds until the armed expiry as the kernel reports it (0 when disarmed), -1 on error.
+    // Seconds until the armed expiry as the kernel reports it, -1 on error. After clear() the
+    // kernel still reports the old expiry of an alarm timer although it no longer fires.
     qint64 secondsLeft() const;
 
 private:
