@@ -19,28 +19,19 @@ HelperInstallation installation(const QString& root, const QString& executable, 
 
 } // namespace
 
-HelperPlatform nativeHelperPlatform()
-{
-#ifdef Q_OS_MACOS
-    return HelperPlatform::MacOS;
-#else
-    return HelperPlatform::Linux;
-#endif
-}
-
-HelperPaths::HelperPaths(const QString& root, HelperPlatform platform)
+HelperPaths::HelperPaths(const QString& root, HostPlatform platform)
 {
     const QString currentLabel = u"de.feinkram.lerchruf.wake-helper"_s;
     const QString formerLabel = u"com.hornwache.wake-helper"_s;
     switch (platform) {
-    case HelperPlatform::MacOS:
+    case HostPlatform::MacOS:
         m_current = installation(root, u"/usr/local/bin/LerchrufWakeHelper"_s,
             u"/Library/LaunchDaemons/de.feinkram.lerchruf.wake-helper.plist"_s, currentLabel,
             u"/Users/Shared/Lerchruf"_s);
         m_former = installation(root, u"/usr/local/bin/HornwacheWakeHelper"_s,
             u"/Library/LaunchDaemons/com.hornwache.wake-helper.plist"_s, formerLabel, u"/Users/Shared/Hornwache"_s);
         break;
-    case HelperPlatform::Linux:
+    case HostPlatform::Linux:
         m_current = installation(root, u"/usr/local/bin/LerchrufWakeHelper"_s,
             u"/etc/systemd/system/de.feinkram.lerchruf.wake-helper.service"_s, currentLabel, u"/var/lib/lerchruf"_s);
         m_former = installation(root, u"/usr/local/bin/HornwacheWakeHelper"_s,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HostPlatform.h"
+
 #include <QString>
 
 // Where the wake helper lives once installed: one table for the current installation and one for
@@ -18,19 +20,10 @@ struct HelperInstallation
     QString logFile; // written by the daemon, its tail shown by the host
 };
 
-enum class HelperPlatform
-{
-    MacOS,
-    Linux,
-};
-
-// The platform this build runs on.
-HelperPlatform nativeHelperPlatform();
-
 class HelperPaths
 {
 public:
-    explicit HelperPaths(const QString& root = {}, HelperPlatform platform = nativeHelperPlatform());
+    explicit HelperPaths(const QString& root = {}, HostPlatform platform = nativeHostPlatform());
 
     const HelperInstallation& current() const { return m_current; }
     const HelperInstallation& former() const { return m_former; }

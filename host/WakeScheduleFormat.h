@@ -23,8 +23,8 @@ struct WakeSchedule
     friend bool operator==(const WakeSchedule&, const WakeSchedule&) = default;
 };
 
-// The file's exact bytes for a schedule. Never fails: a QString holding a lone surrogate is written
-// with the replacement character in its place.
+// The file's exact bytes for a schedule. Never fails: a lone surrogate in a text (which UTF-8
+// cannot carry) is written as "?".
 QByteArray writeWakeSchedule(const WakeSchedule& schedule);
 
 // Reads a schedule file's content. Accepted: one JSON object, or a JSON array of exactly four

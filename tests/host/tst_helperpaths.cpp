@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(HelperPlatform)
+Q_DECLARE_METATYPE(HostPlatform)
 
 // The installation table is what the host, the install scripts and the daemon agree on; a typo in
 // any path silently breaks detection, so every entry is pinned here.
@@ -20,28 +20,28 @@ private slots:
 
 void TestHelperPaths::table_data()
 {
-    QTest::addColumn<HelperPlatform>("platform");
+    QTest::addColumn<HostPlatform>("platform");
     QTest::addColumn<bool>("former");
     QTest::addColumn<QStringList>("entries"); // executable, service, label, data dir, schedule, log
 
-    QTest::newRow("macOS current") << HelperPlatform::MacOS << false
+    QTest::newRow("macOS current") << HostPlatform::MacOS << false
                                    << QStringList {u"/usr/local/bin/LerchrufWakeHelper"_s,
                                           u"/Library/LaunchDaemons/de.feinkram.lerchruf.wake-helper.plist"_s,
                                           u"de.feinkram.lerchruf.wake-helper"_s, u"/Users/Shared/Lerchruf"_s,
                                           u"/Users/Shared/Lerchruf/schedule.json"_s,
                                           u"/Users/Shared/Lerchruf/helper.log"_s};
-    QTest::newRow("macOS former") << HelperPlatform::MacOS << true
+    QTest::newRow("macOS former") << HostPlatform::MacOS << true
                                   << QStringList {u"/usr/local/bin/HornwacheWakeHelper"_s,
                                          u"/Library/LaunchDaemons/com.hornwache.wake-helper.plist"_s,
                                          u"com.hornwache.wake-helper"_s, u"/Users/Shared/Hornwache"_s,
                                          u"/Users/Shared/Hornwache/schedule.json"_s,
                                          u"/Users/Shared/Hornwache/helper.log"_s};
-    QTest::newRow("Linux current") << HelperPlatform::Linux << false
+    QTest::newRow("Linux current") << HostPlatform::Linux << false
                                    << QStringList {u"/usr/local/bin/LerchrufWakeHelper"_s,
                                           u"/etc/systemd/system/de.feinkram.lerchruf.wake-helper.service"_s,
                                           u"de.feinkram.lerchruf.wake-helper"_s, u"/var/lib/lerchruf"_s,
                                           u"/var/lib/lerchruf/schedule.json"_s, u"/var/lib/lerchruf/helper.log"_s};
-    QTest::newRow("Linux former") << HelperPlatform::Linux << true
+    QTest::newRow("Linux former") << HostPlatform::Linux << true
                                   << QStringList {u"/usr/local/bin/HornwacheWakeHelper"_s,
                                          u"/etc/systemd/system/com.hornwache.wake-helper.service"_s,
                                          u"com.hornwache.wake-helper"_s, u"/var/lib/hornwache"_s,
@@ -50,7 +50,7 @@ void TestHelperPaths::table_data()
 
 void TestHelperPaths::table()
 {
-    QFETCH(HelperPlatform, platform);
+    QFETCH(HostPlatform, platform);
     QFETCH(bool, former);
     QFETCH(QStringList, entries);
     const HelperPaths paths({}, platform);
@@ -60,7 +60,7 @@ void TestHelperPaths::table()
 
 void TestHelperPaths::reRooted()
 {
-    const HelperPaths paths(u"/tmp/x y"_s, HelperPlatform::Linux);
+    const HelperPaths paths(u"/tmp/x y"_s, HostPlatform::Linux);
     QCOMPARE(paths.current().executable, u"/tmp/x y/usr/local/bin/LerchrufWakeHelper"_s);
     QCOMPARE(paths.former().scheduleFile, u"/tmp/x y/var/lib/hornwache/schedule.json"_s);
     QCOMPARE(paths.current().label, u"de.feinkram.lerchruf.wake-helper"_s); // labels are not paths
