@@ -8,12 +8,17 @@ umask 022
 
 readonly label="de.feinkram.lerchruf.wake-helper"
 readonly executable="/usr/local/bin/LerchrufWakeHelper"
+# root and its group (wheel on macOS), by number so that it means the same everywhere
+readonly owner="0:0"
 
 fail() {
     echo "install.sh: $*" >&2
     exit 1
 }
 trap 'fail "step failed (line $LINENO): $BASH_COMMAND"' ERR
+# Temporary files not yet renamed into place are removed however the script ends.
+temporaries=()
+trap 'rm -f "${temporaries[@]}"' EXIT
 
 [ "$#" -eq 1 ] || fail "expected one argument, the helpers folder"
 helpers=$1
@@ -27,20 +32,23 @@ Darwin)
     service_file="/Library/LaunchDaemons/$label.plist"
     template="$helpers/wake-helper.plist.in"
     data_dir="/Users/Shared/Lerchruf"
-    owner="root:wheel"
     ;;
 Linux)
     platform=linux
     service_file="/etc/systemd/system/$label.service"
     template="$helpers/wake-helper.service.in"
     data_dir="/var/lib/lerchruf"
-    owner="root:root"
     ;;
 *)
     fail "unsupported system: $(uname -s)"
     ;;
 esac
 [ -f "$template" ] || fail "service template not found at: $template"
+# The data folder's parent may be writable by every user (/Users/Shared): a symbolic link put in
+# its place must not make us change the mode of whatever it points to.
+if [ -L "$data_dir" ]; then
+    fail "data folder is a symbolic link, not touching it: $data_dir"
+fi
 
 # Copies $1 to $2 with mode $3 through a temporary file and a rename,
 # so that a running daemon's file is replaced, never rewritten in place.
@@ -48,6 +56,7 @@ place() {
     local source=$1 target=$2 mode=$3
     local temporary
     temporary=$(mktemp "$target.XXXXXX")
+    temporaries+=("$temporary")
     cp "$source" "$temporary"
     chown "$owner" "$temporary"
     chmod "$mode" "$temporary"
@@ -62,16 +71,13 @@ unit=$(<"$template")
 unit=${unit//@LABEL@/$label}
 unit=${unit//@EXECUTABLE@/$executable}
 rendered=$(mktemp)
+temporaries+=("$rendered")
 printf '%s\n' "$unit" >"$rendered"
 place "$rendered" "$service_file" 0644
-rm -f "$rendered"
 echo "Wrote the service file $service_file"
 
 # Every user's app writes the schedule here, so the folder is writable by all; the sticky bit
 # keeps one user from deleting or replacing files that another user (or the daemon) owns.
-if [ -L "$data_dir" ]; then
-    fail "data folder is a symbolic link, not touching it: $data_dir"
-fi
 mkdir -p "$data_dir"
 chown "$owner" "$data_dir"
 chmod 1777 "$data_dir"
