@@ -37,17 +37,55 @@ QString forLog(const QString& text)
     return u'"' + shown + u'"';
 }
 
-// "YYYY-MM-DDTHH:MM:SS" as a local instant that exists on the local clock (not in a gap skipped
-// by daylight-saving time), or an invalid QDateTime.
+// The first instant at which the local wall clock shows `date` `time` or later. Usually the one
+// instant it names; during an hour repeated by daylight-saving time the earlier of the two, and for
+// a time the clock skips the end of the gap, when the clock has just passed it. The app wakes the
+// alarm at the first moment its clock shows the time, so the wake must not come later than that.
+// Assumes at most one change of offset within a day either side.
+QDateTime firstInstantShowing(QDate date, QTime time)
+{
+    const QDateTime wall(date, time, Qt::UTC); // the wall-clock reading, compared as a plain value
+    const auto wallOf = [](qint64 secs) {
+        const QDateTime local = QDateTime::fromSecsSinceEpoch(secs);
+        return QDateTime(local.date(), local.time(), Qt::UTC);
+    };
+    const int offsetBefore = QDateTime(date.addDays(-1), QTime(12, 0)).offsetFromUtc();
+    const int offsetAfter = QDateTime(date.addDays(1), QTime(12, 0)).offsetFromUtc();
+
+    std::optional<qint64> earliest;
+    for (const int offset : {offsetBefore, offsetAfter}) {
+        const qint64 candidate = wall.toSecsSinceEpoch() - offset;
+        if (wallOf(candidate) == wall && (!earliest || candidate < *earliest))
+            earliest = candidate;
+    }
+    if (earliest)
+        return QDateTime::fromSecsSinceEpoch(*earliest);
+
+    // Skipped: the clock jumps from before `wall` to after it at one instant between these two.
+    qint64 before = wall.toSecsSinceEpoch() - std::max(offsetBefore, offsetAfter);
+    qint64 after = wall.toSecsSinceEpoch() - std::min(offsetBefore, offsetAfter);
+    if (after <= before || wallOf(before) >= wall || wallOf(after) < wall)
+        return {};
+    while (after - before > 1) {
+        const qint64 middle = before + (after - before) / 2;
+        (wallOf(middle) >= wall ? after : before) = middle;
+    }
+    return QDateTime::fromSecsSinceEpoch(after);
+}
+
+// "YYYY-MM-DDTHH:MM:SS" on the local clock as the instant to be awake for, or an invalid QDateTime
+// when the text is not exactly such a date and time.
 QDateTime localDateTime(const QString& text)
 {
-    static const QString kFormat = u"yyyy-MM-ddTHH:mm:ss"_s;
-    if (text.size() != kFormat.size())
+    static const QString kDateFormat = u"yyyy-MM-dd"_s;
+    static const QString kTimeFormat = u"HH:mm:ss"_s;
+    if (text.size() != 19 || text[10] != u'T')
         return {};
-    const QDateTime parsed = QDateTime::fromString(text, kFormat);
-    if (!parsed.isValid() || parsed.toString(kFormat) != text)
+    const QDate date = QDate::fromString(text.left(10), kDateFormat);
+    const QTime time = QTime::fromString(text.mid(11), kTimeFormat);
+    if (!date.isValid() || !time.isValid() || date.toString(kDateFormat) + u'T' + time.toString(kTimeFormat) != text)
         return {};
-    return parsed;
+    return firstInstantShowing(date, time);
 }
 
 } // namespace

@@ -15,7 +15,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Local time on a clock with daylight-saving time, so that a skipped hour can be tested.
-const QDateTime kNow(QDate(2025, 3, 29), QTime(12, 0));
+QDateTime now()
+{
+    return QDateTime(QDate(2025, 3, 29), QTime(12, 0));
+}
 
 QByteArray object(const QByteArray& members)
 {
@@ -46,6 +49,8 @@ private slots:
     void initTestCase();
     void interpretsContent_data();
     void interpretsContent();
+    void daylightSavingTimeChanges_data();
+    void daylightSavingTimeChanges();
     void readsOnlyARegularFileInPlace_data();
     void readsOnlyARegularFileInPlace();
 };
@@ -99,9 +104,6 @@ void TestScheduleFile::interpretsContent_data()
                                       << QString() << QDateTime(QDate(2025, 4, 6), QTime(12, 0));
     QTest::newRow("now is not ahead") << object(R"("nextWake": "2025-03-29T12:00:00", "enabled": true)") << ignored
                                       << u"nextWake 2025-03-29T12:00:00 is not within the next 8 days"_s << none;
-    QTest::newRow("hour skipped by daylight-saving time")
-        << object(R"("nextWake": "2025-03-30T02:30:00", "enabled": true)") << ignored
-        << u"nextWake \"2025-03-30T02:30:00\" is not a local date and time"_s << none;
     QTest::newRow("no such day") << object(R"("nextWake": "2025-02-30T06:30:00", "enabled": true)") << ignored
                                  << u"nextWake \"2025-02-30T06:30:00\" is not a local date and time"_s << none;
     QTest::newRow("with a time zone") << object(R"("nextWake": "2025-03-30T06:30:00Z", "enabled": true)") << ignored
@@ -122,10 +124,40 @@ void TestScheduleFile::interpretsContent()
     QFETCH(QString, reason);
     QFETCH(QDateTime, dueAt);
 
-    const ScheduleReading reading = interpretSchedule(content, kNow);
+    const ScheduleReading reading = interpretSchedule(content, now());
     QCOMPARE(int(reading.outcome), outcome);
     QCOMPARE(reading.reason, reason);
     QCOMPARE(reading.dueAt().value_or(QDateTime()), dueAt);
+}
+
+// The app's alarm goes off when the clock first shows its time: after a skipped hour that is the
+// moment the clock jumps past it, in a repeated hour the first of the two.
+void TestScheduleFile::daylightSavingTimeChanges_data()
+{
+    QTest::addColumn<QString>("nextWake");
+    QTest::addColumn<QDateTime>("expectedUtc");
+
+    QTest::newRow("skipped 02:30") << u"2025-03-30T02:30:00"_s << QDateTime(QDate(2025, 3, 30), QTime(1, 0), Qt::UTC);
+    QTest::newRow("skipped 02:00") << u"2025-03-30T02:00:00"_s << QDateTime(QDate(2025, 3, 30), QTime(1, 0), Qt::UTC);
+    QTest::newRow("03:00 after the gap") << u"2025-03-30T03:00:00"_s
+                                         << QDateTime(QDate(2025, 3, 30), QTime(1, 0), Qt::UTC);
+    QTest::newRow("01:59:59 before the gap")
+        << u"2025-03-30T01:59:59"_s << QDateTime(QDate(2025, 3, 30), QTime(0, 59, 59), Qt::UTC);
+    QTest::newRow("repeated 02:30, first time")
+        << u"2025-10-26T02:30:00"_s << QDateTime(QDate(2025, 10, 26), QTime(0, 30), Qt::UTC);
+    QTest::newRow("03:00 after the repeat")
+        << u"2025-10-26T03:00:00"_s << QDateTime(QDate(2025, 10, 26), QTime(2, 0), Qt::UTC);
+}
+
+void TestScheduleFile::daylightSavingTimeChanges()
+{
+    QFETCH(QString, nextWake);
+    QFETCH(QDateTime, expectedUtc);
+
+    const QDateTime dayBefore = expectedUtc.toLocalTime().addDays(-1);
+    const ScheduleReading reading = interpretSchedule(writeWakeSchedule({nextWake, true, {}, {}}), dayBefore);
+    QCOMPARE(int(reading.outcome), int(ScheduleReading::Outcome::Read));
+    QCOMPARE(reading.dueAt().value_or(QDateTime()).toUTC(), expectedUtc);
 }
 
 void TestScheduleFile::readsOnlyARegularFileInPlace_data()
@@ -188,7 +220,7 @@ void TestScheduleFile::readsOnlyARegularFileInPlace()
         QCOMPARE(::truncate(QFile::encodeName(path).constData(), 1 << 30), 0);
     }
 
-    const ScheduleReading reading = ScheduleFile(readFolder, u"schedule.json"_s).read(kNow);
+    const ScheduleReading reading = ScheduleFile(readFolder, u"schedule.json"_s).read(now());
     QCOMPARE(int(reading.outcome), outcome);
     QCOMPARE(reading.reason, reason);
     if (reading.outcome == ScheduleReading::Outcome::Read)
