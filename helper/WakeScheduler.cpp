@@ -37,6 +37,13 @@ void WakeScheduler::scheduleChanged()
     reread();
 }
 
+void WakeScheduler::stop()
+{
+    m_clock.cancel(std::exchange(m_periodicTimer, 0));
+    apply(std::nullopt);
+    m_log(u"stopped"_s);
+}
+
 void WakeScheduler::startPeriodic()
 {
     m_periodicTimer = m_clock.callAfter(kRereadMs, [this] {

@@ -22,7 +22,7 @@ class Waker;
 //
 // Log events (one call of `log` each): "started", "schedule read: ...", "schedule file missing",
 // "file ignored because ...", "wake armed for ...", "wake not armed for ...", "wake cancelled",
-// "woke: ...". Reading outcomes are logged only when they differ from the previous read, so the
+// "woke: ...", "stopped". Reading outcomes are logged only when they differ from the previous read, so the
 // periodic re-read does not fill the log.
 class WakeScheduler
 {
@@ -42,6 +42,10 @@ public:
     void start();
     // The schedule folder or file changed: read again now.
     void scheduleChanged();
+    // The daemon is being stopped (uninstalled, or restarted by its service manager): removes the
+    // wake it holds, since nobody would be left to manage it, and logs "stopped". A restart
+    // arms afresh.
+    void stop();
 
     // The moment of the wake currently armed, if any.
     std::optional<QDateTime> armedFor() const { return m_armed; }

@@ -16,8 +16,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,11 +29,38 @@ namespace {
 
 constexpr uid_t kRootUid = 0;
 
+// SIGTERM (systemctl stop, launchctl bootout) and SIGINT end the event loop through a socket pair,
+// the only thing a signal handler may safely do here, so that the wake is removed on the way out.
+int gSignalPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto ignored = ::write(gSignalPipe[1], &byte, 1);
+}
+
+void quitOnStopSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    quitOnStopSignals(app);
     SystemClock clock;
     const HelperInstallation paths = HelperPaths().current();
     const QString scheduleName = QFileInfo(paths.scheduleFile).fileName();
@@ -68,5 +99,7 @@ int main(int argc, char** argv)
     scheduler.start();
     if (!unavailable.isEmpty())
         log.write(u"wake clock unavailable: "_s + unavailable);
-    return app.exec();
+    const int status = app.exec();
+    scheduler.stop();
+    return status;
 }

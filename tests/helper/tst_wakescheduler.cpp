@@ -72,6 +72,7 @@ private slots:
     void wakeGoesOffAndIsRearmedForTheNextOne_data();
     void wakeGoesOffAndIsRearmedForTheNextOne();
     void failedArmIsLoggedOnceAndRetriedOnChange();
+    void stopRemovesTheWake();
 };
 
 void TestWakeScheduler::armsForTheSchedule_data()
@@ -246,6 +247,18 @@ void TestWakeScheduler::failedArmIsLoggedOnceAndRetriedOnChange()
     daemon.scheduler.scheduleChanged();
     QCOMPARE(daemon.waker.calls.constLast(), u"arm 2025-03-03 09:58:00"_s);
     QCOMPARE(daemon.scheduler.armedFor(), daemon.at(118));
+}
+
+void TestWakeScheduler::stopRemovesTheWake()
+{
+    Daemon daemon;
+    daemon.content = scheduleFor(daemon.at(60));
+    daemon.scheduler.start();
+    daemon.scheduler.stop();
+
+    QCOMPARE(daemon.waker.calls, (QStringList {u"arm 2025-03-03 08:58:00"_s, u"clear"_s}));
+    QCOMPARE(daemon.log.mid(daemon.log.size() - 2), (QStringList {u"wake cancelled"_s, u"stopped"_s}));
+    QCOMPARE(daemon.clock.pendingTimers(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWakeScheduler)
