@@ -16,9 +16,10 @@ fail() {
     exit 1
 }
 trap 'fail "step failed (line $LINENO): $BASH_COMMAND"' ERR
-# Temporary files not yet renamed into place are removed however the script ends.
+# Temporary files not yet renamed into place are removed however the script ends. (The empty-array
+# form keeps macOS's bash 3.2, which the app runs this with, happy under `set -u`.)
 temporaries=()
-trap 'rm -f "${temporaries[@]}"' EXIT
+trap 'rm -f ${temporaries[@]+"${temporaries[@]}"}' EXIT
 
 [ "$#" -eq 1 ] || fail "expected one argument, the helpers folder"
 helpers=$1
@@ -70,7 +71,7 @@ echo "Installed the wake helper at $executable"
 unit=$(<"$template")
 unit=${unit//@LABEL@/$label}
 unit=${unit//@EXECUTABLE@/$executable}
-rendered=$(mktemp)
+rendered=$(mktemp "${TMPDIR:-/tmp}/lerchruf-service.XXXXXX")
 temporaries+=("$rendered")
 printf '%s\n' "$unit" >"$rendered"
 place "$rendered" "$service_file" 0644
