@@ -279,6 +279,10 @@ void TestWakeHelperManager::scripts_data()
         << onLinux << true << u""_s << 2 << none << QByteArray("bad\n") << u"error: Installation failed: bad\n"_s;
     QTest::newRow("install without resources")
         << mac << true << u"resources"_s << 0 << none << none << u"error: Resource dir error: no bundle"_s;
+    QTest::newRow("install script missing") << mac << true << u"script"_s << 0 << none << none
+                                            << u"error: Install script not found at: <helpers>/install.sh"_s;
+    QTest::newRow("uninstall script missing") << onLinux << false << u"script"_s << 0 << none << none
+                                              << u"error: Uninstall script not found at: <helpers>/uninstall.sh"_s;
     QTest::newRow("install tool missing") << mac << true << u"tool"_s << 0 << none << none
                                           << u"error: Failed to run installer: No such file or directory"_s;
     QTest::newRow("uninstall ok") << mac << false << u""_s << 0 << QByteArray("Removed\n") << none
@@ -307,8 +311,13 @@ void TestWakeHelperManager::scripts()
 
     Fixture f(platform);
     const QString helpers = f.resourceDir + u"/helpers"_s;
-    touchFile(helpers + u"/install.sh"_s);
-    touchFile(helpers + u"/uninstall.sh"_s);
+    if (setup == u"script"_s)
+        QVERIFY(QDir().mkpath(helpers));
+    else {
+        touchFile(helpers + u"/install.sh"_s);
+        touchFile(helpers + u"/uninstall.sh"_s);
+    }
+    reply.replace(u"<helpers>"_s, helpers);
     const QString tool = platform == HostPlatform::MacOS ? u"osascript"_s : u"pkexec"_s;
     if (setup != u"tool"_s)
         f.tools.add(tool, exitStatus, out, err);
@@ -319,7 +328,7 @@ void TestWakeHelperManager::scripts()
     QCOMPARE(answer.ok ? u"ok: "_s + answer.value.toString() : u"error: "_s + answer.error, reply);
 
     const QList<QStringList> calls = f.tools.calls(tool);
-    if (setup == u"resources"_s || setup == u"tool"_s) {
+    if (!setup.isEmpty()) {
         QVERIFY(calls.isEmpty());
         return;
     }
