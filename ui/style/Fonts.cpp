@@ -1,0 +1,68 @@
+#include "Fonts.h"
+
+#include <QFontDatabase>
+#include "UiLog.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+
+
+namespace {
+
+constexpr auto kOrbitron = "Orbitron";
+
+bool registerFace(const QString& resource)
+{
+    const int id = QFontDatabase::addApplicationFont(resource);
+    if (id < 0) {
+        qCWarning(lcUi).noquote() << "Could not load font:" << resource;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace Fonts {
+
+bool loadBundled()
+{
+    static const bool loaded = [] {
+        const bool regular = registerFace(u":/fonts/Orbitron_400Regular.ttf"_s);
+        const bool bold = registerFace(u":/fonts/Orbitron_700Bold.ttf"_s);
+        return regular && bold;
+    }();
+    return loaded;
+}
+
+QFont digit(qreal pixelSize, int weight)
+{
+    QFont font;
+    QStringList families;
+    if (QFontDatabase::hasFamily(QLatin1String(kOrbitron)))
+        families << QLatin1String(kOrbitron);
+    if (pixelSize >= 100)
+        families << u"SF Mono"_s;
+    families << u"DejaVu Sans Mono"_s << u"monospace"_s;
+    font.setFamilies(families);
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QFont interface(qreal pixelSize, int weight, qreal letterSpacingPx)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(qRound(pixelSize));
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    if (letterSpacingPx != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacingPx);
+    return font;
+}
+
+} // namespace Fonts
