@@ -9,8 +9,8 @@
 struct AlarmPlayOptions
 {
     std::optional<double> startVolume; // gain 0..1 at the start of the fade
-    std::optional<double> endVolume;   // gain 0..1 reached after the fade
-    std::optional<double> duration;    // fade length in seconds, 0 for none
+    std::optional<double> endVolume; // gain 0..1 reached after the fade
+    std::optional<double> duration; // fade length in seconds, 0 for none
 };
 
 class AlarmSound

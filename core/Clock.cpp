@@ -16,8 +16,7 @@ struct SystemClock::Timers
 
 SystemClock::SystemClock()
     : m_timers(new Timers)
-{
-}
+{ }
 
 SystemClock::~SystemClock()
 {

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Clock.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class AlarmManager;
+class AlarmSound;
+class CommandCaller;
+
+// The interface's main loop and the owner of the ringing state. Each tick reads the clock once,
+// hands that instant to `tick`, then checks whether an alarm is due (unless one rings). An alarm
+// rings at the first tick of its minute that finds nothing ringing, at most once per minute; the
+// screen is woken at second 30 of the minute before. Snoozes ring a copy of the record later and
+// cannot be cancelled. Runs on the interface thread only.
+//
+// Console lines (lerchruf.engine): "Triggering alarm: <label or time> at second: <s>",
+// "Waking screen, alarm in <n> seconds", "Once alarm deleted: <id>".
+class AlarmEngine
+{
+public:
+    // What the engine hands to the rest of the interface. An unset hand-over does nothing; with no
+    // `wakeScreen` no screen-wake request is made at all.
+    struct HandOvers
+    {
+        std::function<void(const QDateTime&)> tick; // the instant of every tick (clock face)
+        std::function<void(const QJsonObject&)> ringingStarted; // show the overlay for this record
+        std::function<void()> ringingEnded; // hide the overlay (dismiss or snooze)
+        std::function<void(int minutes)> snoozeStarted; // status line "Snooze: <n> min"
+        std::function<void()> afterDismissal; // list, next alarm, wake schedule
+        std::function<void()> wakeScreen; // ask the host to wake the screen
+    };
+
+    // Sends `wake_screen` without arguments, does not wait; a failed reply logs "Wake screen error:".
+    static std::function<void()> wakeScreenThrough(CommandCaller& bridge);
+
+    AlarmEngine(AlarmManager& alarms, AlarmSound& sound, Clock& clock);
+    ~AlarmEngine(); // cancels the tick and pending snoozes
+    AlarmEngine(const AlarmEngine&) = delete;
+    AlarmEngine& operator=(const AlarmEngine&) = delete;
+
+    void attach(HandOvers handOvers);
+
+    // One tick now, then one a few milliseconds after each whole wall-clock second.
+    void start();
+    // One tick: read the clock once, hand the instant to `tick`, check the alarms.
+    void updateClock();
+    void checkAlarms(const QDateTime& now);
+    // Rings the record as given, without any checks (a snooze copy rings even if since deleted).
+    void triggerAlarm(const QJsonObject& alarm);
+    // Stops the sound, hides the overlay, deletes a ringing one-time alarm, runs `afterDismissal`.
+    void dismissAlarm();
+    // Stops the sound and rings a copy of the record again after its snooze length (default 9 min);
+    // a copy that falls due while another alarm rings is dropped. Nothing when nothing rings.
+    void snoozeAlarm();
+
+    bool isRinging() const { return m_currentlyRingingAlarm.has_value(); }
+    std::optional<QJsonObject> currentlyRingingAlarm() const { return m_currentlyRingingAlarm; }
+    int pendingSnoozes() const { return static_cast<int>(m_snoozeTimers.size()); }
+
+    // Escape: dismisses when ringing, else closes the editor when it is open, else nothing. Never
+    // snoozes. Returns whether the key was used.
+    bool handleEscape(bool editorOpen, const std::function<void()>& closeEditor);
+
+    // Delay from `now` to the next tick: a few milliseconds past the next whole second.
+    static qint64 msUntilNextTick(const QDateTime& now);
+
+private:
+    void scheduleNextTick();
+
+    AlarmManager& m_alarms;
+    AlarmSound& m_sound;
+    Clock& m_clock;
+    HandOvers m_handOvers;
+
+    std::optional<QJsonObject> m_currentlyRingingAlarm;
+    QString m_lastTriggeredMinuteKey;
+    QSet<QString> m_triggeredAlarmIds;
+    // pending snoozes: token -> timer
+    std::map<quint64, Clock::TimerId> m_snoozeTimers;
+    quint64 m_nextSnoozeToken = 1;
+    std::optional<Clock::TimerId> m_tickTimer;
+};

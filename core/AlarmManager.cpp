@@ -1,0 +1,245 @@
+#include "AlarmManager.h"
+
+#include "AlarmRecord.h"
+#include "Clock.h"
+#include "CoreLogging.h"
+#include "JsonText.h"
+#include "NextAlarm.h"
+#include "Storage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool present(const QJsonObject& object, QLatin1StringView name)
+{
+    const QJsonValue value = object.value(name);
+    return !value.isUndefined() && !value.isNull();
+}
+
+QJsonValue truthyOr(const QJsonObject& data, QLatin1StringView name, const QJsonValue& fallback)
+{
+    const QJsonValue value = data.value(name);
+    return AlarmRecord::isTruthy(value) ? value : fallback;
+}
+
+// `base`'s members with the members of `overlay` laid over them; non-objects contribute nothing.
+QJsonObject mergeMembers(const QJsonValue& base, const QJsonValue& overlay)
+{
+    QJsonObject merged = base.toObject();
+    const QJsonObject top = overlay.toObject();
+    for (auto it = top.begin(); it != top.end(); ++it)
+        merged.insert(it.key(), it.value());
+    return merged;
+}
+
+} // namespace
+
+AlarmManager::AlarmManager(Storage& storage, const Clock& clock)
+    : m_storage(storage)
+    , m_clock(clock)
+{
+    load();
+}
+
+void AlarmManager::load()
+{
+    m_alarms.clear();
+    const std::optional<QJsonValue> stored = m_storage.get(STORAGE_KEY);
+    if (!stored || !stored->isArray())
+        return;
+    // Elements that are not objects cannot be alarms; they are left out.
+    for (const QJsonValue& element : stored->toArray()) {
+        if (element.isObject())
+            m_alarms.append(element.toObject());
+    }
+}
+
+void AlarmManager::save()
+{
+    QJsonArray array;
+    for (const QJsonObject& alarm : std::as_const(m_alarms))
+        array.append(alarm);
+    m_storage.set(STORAGE_KEY, array);
+}
+
+int AlarmManager::indexOf(const QString& id) const
+{
+    for (int i = 0; i < m_alarms.size(); ++i) {
+        if (AlarmRecord::id(m_alarms.at(i)) == id)
+            return i;
+    }
+    return -1;
+}
+
+QString AlarmManager::nowIsoUtc() const
+{
+    return m_clock.now().toUTC().toString(Qt::ISODateWithMs);
+}
+
+QString AlarmManager::generateId() const
+{
+    static constexpr char16_t alphabet[] = u"0123456789abcdefghijklmnopqrstuvwxyz";
+    const QString stem = u"alarm-"_s + QString::number(m_clock.now().toMSecsSinceEpoch()) + u'-';
+    QString id;
+    do {
+        QString suffix(9, Qt::Uninitialized);
+        for (QChar& c : suffix)
+            c = QChar(alphabet[QRandomGenerator::global()->bounded(36)]);
+        id = stem + suffix;
+    } while (indexOf(id) >= 0);
+    return id;
+}
+
+QList<QJsonObject> AlarmManager::getAlarms()
+{
+    if (m_alarms.isEmpty())
+        load();
+    QList<QJsonObject> sorted = m_alarms;
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [](const QJsonObject& a, const QJsonObject& b) { return AlarmRecord::time(a) < AlarmRecord::time(b); });
+    return sorted;
+}
+
+std::optional<QJsonObject> AlarmManager::getAlarm(const QString& id) const
+{
+    const int index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    return m_alarms.at(index);
+}
+
+QJsonObject AlarmManager::addAlarm(const QJsonObject& data)
+{
+    const QJsonObject volumeIn = data.value("volume"_L1).toObject();
+    const QJsonObject snoozeIn = data.value("snooze"_L1).toObject();
+    const auto volumeMember = [&](QLatin1StringView name, double fallback) {
+        return present(volumeIn, name) ? volumeIn.value(name) : QJsonValue(fallback);
+    };
+    const QJsonValue snoozeDuration = snoozeIn.value("duration"_L1);
+    const bool snoozeDurationUsable
+        = snoozeDuration.isDouble() && snoozeDuration.toDouble() != 0 && std::isfinite(snoozeDuration.toDouble());
+
+    QJsonObject alarm {
+        {u"id"_s, generateId()},
+        {u"time"_s, truthyOr(data, "time"_L1, u"07:00"_s)},
+        {u"label"_s, truthyOr(data, "label"_L1, u""_s)},
+        {u"enabled"_s, data.value("enabled"_L1) != QJsonValue(false)},
+        {u"repeatType"_s, truthyOr(data, "repeatType"_L1, u"recurring"_s)},
+        {u"days"_s, truthyOr(data, "days"_L1, QJsonArray {u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s})},
+        {u"sound"_s, truthyOr(data, "sound"_L1, u"alarm1"_s)},
+        {u"volume"_s,
+            QJsonObject {
+                {u"start"_s, volumeMember("start"_L1, 0.1)},
+                {u"end"_s, volumeMember("end"_L1, 1.0)},
+                {u"duration"_s, volumeMember("duration"_L1, 30)},
+            }},
+        {u"snooze"_s,
+            QJsonObject {
+                {u"enabled"_s, snoozeIn.value("enabled"_L1) != QJsonValue(false)},
+                {u"duration"_s, snoozeDurationUsable ? snoozeDuration : QJsonValue(5)},
+            }},
+        {u"fadeEnabled"_s, data.value("fadeEnabled"_L1) != QJsonValue(false)},
+        {u"createdAt"_s, nowIsoUtc()},
+    };
+    m_alarms.append(alarm);
+    save();
+    return alarm;
+}
+
+std::optional<QJsonObject> AlarmManager::updateAlarm(const QString& id, const QJsonObject& update)
+{
+    const int index = indexOf(id);
+    if (index < 0)
+        return std::nullopt;
+    const QJsonObject& old = m_alarms.at(index);
+    QJsonObject merged = old;
+    for (auto it = update.begin(); it != update.end(); ++it)
+        merged.insert(it.key(), it.value());
+    for (const QLatin1StringView nested : {"volume"_L1, "snooze"_L1}) {
+        if (update.contains(nested))
+            merged.insert(nested, mergeMembers(old.value(nested), update.value(nested)));
+    }
+    merged.insert("repeatType"_L1,
+        AlarmRecord::isTruthy(update.value("repeatType"_L1)) ? update.value("repeatType"_L1)
+                                                             : truthyOr(old, "repeatType"_L1, u"recurring"_s));
+    merged.insert("updatedAt"_L1, nowIsoUtc());
+    m_alarms[index] = merged;
+    save();
+    return merged;
+}
+
+bool AlarmManager::deleteAlarm(const QString& id)
+{
+    const int index = indexOf(id);
+    if (index < 0)
+        return false;
+    m_alarms.removeAt(index);
+    save();
+    return true;
+}
+
+std::optional<QJsonObject> AlarmManager::toggleAlarm(const QString& id)
+{
+    const std::optional<QJsonObject> alarm = getAlarm(id);
+    if (!alarm)
+        return std::nullopt;
+    return updateAlarm(id, QJsonObject {{u"enabled"_s, !AlarmRecord::enabled(*alarm)}});
+}
+
+std::optional<QJsonObject> AlarmManager::getNextAlarm() const
+{
+    return nextAlarm(m_alarms, m_clock.now());
+}
+
+void AlarmManager::clearAllAlarms()
+{
+    m_alarms.clear();
+    save();
+}
+
+QString AlarmManager::exportAlarms() const
+{
+    QJsonArray array;
+    for (const QJsonObject& alarm : m_alarms)
+        array.append(alarm);
+    return JsonText::indented(array);
+}
+
+bool AlarmManager::importAlarms(const QString& json)
+{
+    // Wrapped so that a top-level scalar decodes too and is then refused as "Invalid format".
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson((u'[' + json + u']').toUtf8(), &error);
+    QString failure;
+    if (error.error != QJsonParseError::NoError)
+        failure = error.errorString();
+    else if (document.array().size() != 1)
+        failure = u"trailing data after the JSON value"_s;
+    else if (!document.array().at(0).isArray())
+        failure = u"Invalid format"_s;
+    if (!failure.isEmpty()) {
+        qCCritical(lcStore).noquote() << "Import failed:" << failure;
+        return false;
+    }
+
+    QList<QJsonObject> imported;
+    for (const QJsonValue& element : document.array().at(0).toArray())
+        imported.append(element.toObject()); // a non-object element becomes a record with only an id
+    m_alarms.clear();
+    for (QJsonObject alarm : imported) {
+        if (!AlarmRecord::isTruthy(alarm.value("id"_L1)))
+            alarm.insert("id"_L1, generateId());
+        m_alarms.append(alarm);
+    }
+    save();
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class Clock;
+class Storage;
+
+// Owns the list of alarms: keeps it in memory in stored order, writes the whole list through
+// Storage under STORAGE_KEY after every change (the write's result is not looked at: the change
+// lives on in memory and the next good write heals the stored value) and hands it out sorted by
+// time. Runs on the interface thread only.
+//
+// Console lines (lerchruf.store): error "Import failed:" with the error; Storage adds its own.
+class AlarmManager
+{
+public:
+    static inline const QString STORAGE_KEY = QStringLiteral("rezede-rur-alarms");
+
+    // Loads the stored list once (absent, damaged or unavailable -> empty).
+    AlarmManager(Storage& storage, const Clock& clock);
+
+    // A new list sorted by the `time` text, stable (equal times keep stored order). While the
+    // in-memory list is empty, reloads it from the store first.
+    QList<QJsonObject> getAlarms();
+    // The in-memory list in stored order, no reload.
+    const QList<QJsonObject>& alarms() const { return m_alarms; }
+    std::optional<QJsonObject> getAlarm(const QString& id) const;
+    // Builds a record with the creation defaults (fresh id, createdAt), appends it and saves.
+    QJsonObject addAlarm(const QJsonObject& data);
+    // Merges the update over the record (volume and snooze member by member; repeatType kept when
+    // the update's is empty; updatedAt set) and saves. None, and no write, for an unknown id.
+    std::optional<QJsonObject> updateAlarm(const QString& id, const QJsonObject& update);
+    bool deleteAlarm(const QString& id);
+    std::optional<QJsonObject> toggleAlarm(const QString& id);
+    // The enabled alarm with a day and a clock time that rings next from the clock's now, see NextAlarm.h.
+    std::optional<QJsonObject> getNextAlarm() const;
+    void clearAllAlarms();
+    // The list in stored order, indented by two spaces; "[]" when empty.
+    QString exportAlarms() const;
+    // Replaces the whole list with a JSON array (elements taken as they are; a missing or empty id
+    // gets a fresh one) and saves. Text that does not decode, or is not an array: "Import failed:",
+    // false, list unchanged.
+    bool importAlarms(const QString& json);
+
+    // "alarm-<ms since epoch>-<9 characters of 0-9a-z>", unique within the list.
+    QString generateId() const;
+
+private:
+    void load();
+    void save();
+    int indexOf(const QString& id) const;
+    QString nowIsoUtc() const;
+
+    Storage& m_storage;
+    const Clock& m_clock;
+    QList<QJsonObject> m_alarms;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <array>
+#include <optional>
+
+// Day codes, indexed by the local weekday number 0 = Sunday ... 6 = Saturday.
+inline const std::array<QString, 7> WEEKDAYS_MAP = {
+    QStringLiteral("so"),
+    QStringLiteral("mo"),
+    QStringLiteral("di"),
+    QStringLiteral("mi"),
+    QStringLiteral("do"),
+    QStringLiteral("fr"),
+    QStringLiteral("sa"),
+};
+
+// The day code of a calendar date.
+QString dayCode(const QDate& date);
+// The weekday number 0..6 (Sunday = 0) of a calendar date.
+int weekdayNumber(const QDate& date);
+
+// Lenient readers of an alarm record. Records from storage or an import are never validated, so
+// every reader accepts any member in any JSON type and falls back to the documented default; none
+// of them fails.
+namespace AlarmRecord {
+
+inline const QString DEFAULT_SOUND_ID = QStringLiteral("gentle-rise");
+inline constexpr double DEFAULT_RINGING_GAIN = 0.7;
+inline constexpr double DEFAULT_SNOOZE_MINUTES = 9;
+
+// JavaScript truthiness: true, a non-zero number, a non-empty text, any object or array.
+bool isTruthy(const QJsonValue& value);
+
+QString id(const QJsonObject& alarm); // text, else ""
+QString time(const QJsonObject& alarm); // the `time` text as stored, else ""
+// The `time` as a clock time when it is exactly HH:MM (00..23, 00..59); none otherwise.
+std::optional<QTime> clockTime(const QJsonObject& alarm);
+QStringList days(const QJsonObject& alarm); // the text elements of a `days` array; anything else -> empty
+bool hasDay(const QJsonObject& alarm, const QString& dayCode);
+QString label(const QJsonObject& alarm); // text, else ""
+// Armed when `enabled` is truthy in the JavaScript sense (true, a non-zero number, a non-empty text,
+// an object or array); missing reads as off.
+bool enabled(const QJsonObject& alarm);
+QString repeatType(const QJsonObject& alarm); // text when non-empty, else "recurring"
+bool isOnce(const QJsonObject& alarm); // repeatType == "once"
+// The stored `sound` text as the synthesizer gets it: "gentle-rise" when missing, empty or not text.
+QString soundId(const QJsonObject& alarm);
+// Gain 0..1 at which the alarm rings: `volume.end`, or a plain-number `volume`, else 0.7.
+double ringingGain(const QJsonObject& alarm);
+bool fadeEnabled(const QJsonObject& alarm); // true unless exactly false
+bool hasSnooze(const QJsonObject& alarm); // `snooze` is an object
+// The Snooze button is offered when `snooze.enabled` is exactly true.
+bool snoozeEnabled(const QJsonObject& alarm);
+// Snooze length in minutes for the engine: `snooze.duration` when it is a non-zero finite number,
+// else 9.
+double snoozeMinutes(const QJsonObject& alarm);
+
+} // namespace AlarmRecord

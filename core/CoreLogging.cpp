@@ -1,0 +1,5 @@
+#include "CoreLogging.h"
+
+Q_LOGGING_CATEGORY(lcCore, "lerchruf.core")
+Q_LOGGING_CATEGORY(lcStore, "lerchruf.store")
+Q_LOGGING_CATEGORY(lcEngine, "lerchruf.engine")

@@ -1,0 +1,137 @@
+#include "KeyValueStore.h"
+
+#include "CoreLogging.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A crash right after QLockFile created the lock leaves it empty; QLockFile then cannot tell whose
+// it is and waits 30 s for it to go stale. A lock with content names its owner and is handled by
+// QLockFile itself.
+void clearStaleEmptyLock(const QString& settingsFile)
+{
+    if (settingsFile.isEmpty())
+        return;
+    const QString lockPath = settingsFile + u".lock"_s;
+    const QFileInfo lock(lockPath);
+    if (lock.exists() && lock.isFile() && lock.size() == 0) {
+        if (QFile::remove(lockPath))
+            qCInfo(lcStore).noquote() << "Removed stale settings lock:" << lockPath;
+    }
+}
+
+QString statusText(QSettings::Status status, const QString& file)
+{
+    switch (status) {
+    case QSettings::NoError:
+        return {};
+    case QSettings::AccessError:
+        return u"cannot write "_s + file;
+    case QSettings::FormatError:
+        return u"damaged settings file "_s + file;
+    }
+    return u"unknown error with "_s + file;
+}
+
+} // namespace
+
+std::unique_ptr<KeyValueStore> KeyValueStore::openDefault()
+{
+#ifdef Q_OS_MACOS
+    return std::unique_ptr<KeyValueStore>(new KeyValueStore(Format::Native, {}));
+#else
+    return std::unique_ptr<KeyValueStore>(new KeyValueStore(Format::Ini, {}));
+#endif
+}
+
+KeyValueStore::KeyValueStore(const QString& iniFilePath)
+    : KeyValueStore(Format::Ini, iniFilePath)
+{ }
+
+KeyValueStore::KeyValueStore(Format format, const QString& pathOrEmpty)
+    : m_format(format)
+    , m_path(pathOrEmpty)
+{
+    open();
+}
+
+KeyValueStore::~KeyValueStore() = default;
+
+void KeyValueStore::open()
+{
+    if (!m_path.isEmpty()) {
+        clearStaleEmptyLock(m_path);
+        m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
+    } else if (m_format == Format::Native) {
+        // On macOS an organization with a dot is taken as the domain: "de.feinkram.Lerchruf".
+        m_settings = std::make_unique<QSettings>(
+            QSettings::NativeFormat, QSettings::UserScope, u"feinkram.de"_s, u"Lerchruf"_s);
+    } else {
+        m_settings
+            = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, u"feinkram"_s, u"Lerchruf"_s);
+        clearStaleEmptyLock(m_settings->fileName());
+    }
+    m_settings->setFallbacksEnabled(false);
+}
+
+QString KeyValueStore::fileName() const
+{
+    return m_settings->fileName();
+}
+
+std::optional<QString> KeyValueStore::value(const QString& key) const
+{
+    const QVariant stored = m_settings->value(key);
+    if (!stored.isValid())
+        return std::nullopt;
+    // Written by someone else as a list (an INI value with commas and no quotes).
+    if (stored.typeId() == QMetaType::QStringList)
+        return stored.toStringList().join(u", "_s);
+    return stored.toString();
+}
+
+bool KeyValueStore::setValue(const QString& key, const QString& value)
+{
+    m_settings->setValue(key, value);
+    return syncOrReopen();
+}
+
+bool KeyValueStore::remove(const QString& key)
+{
+    m_settings->remove(key);
+    return syncOrReopen();
+}
+
+QStringList KeyValueStore::keys() const
+{
+    return m_settings->allKeys();
+}
+
+QString KeyValueStore::lastError() const
+{
+    return m_lastError;
+}
+
+bool KeyValueStore::syncOrReopen()
+{
+    m_settings->sync();
+    const QSettings::Status status = m_settings->status();
+    if (status == QSettings::NoError) {
+        m_lastError.clear();
+        return true;
+    }
+    m_lastError = statusText(status, m_settings->fileName());
+    // QSettings keeps an error status for good; a fresh object lets the next write report its own.
+    m_settings.reset();
+    open();
+    return false;
+}
+
+bool KeyValueStore::isWritable() const
+{
+    return m_settings->isWritable();
+}

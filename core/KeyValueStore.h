@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QSettings;
+
+// The interface's persistent key-value store: text keys to text values, kept by QSettings.
+// On Linux an INI file ($XDG_CONFIG_HOME/feinkram/Lerchruf.conf), on macOS the native preferences
+// of the domain "de.feinkram.Lerchruf".
+//
+// Contract:
+// - Every successful setValue()/remove() has reached the disk when it returns (sync() + status).
+// - QSettings replaces the file through a temporary file and a rename, so a process killed during a
+//   save leaves the old or the new content, never a damaged file.
+// - Opening clears a stale, empty "<file>.lock" that a crash can leave behind; otherwise the next
+//   save would wait 30 s for it to go stale.
+// - After a failed write the store is reopened from disk, so the failed value is not reported back
+//   by value() and the next good write starts from what the disk holds.
+// The methods are virtual only so that tests can make writes fail.
+class KeyValueStore
+{
+public:
+    // The store of the running application (organization "feinkram", domain "feinkram.de",
+    // application "Lerchruf").
+    static std::unique_ptr<KeyValueStore> openDefault();
+    // An INI file at the given path; used by tests with a temporary file.
+    explicit KeyValueStore(const QString& iniFilePath);
+    virtual ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // The stored text, or none when the key is absent.
+    virtual std::optional<QString> value(const QString& key) const;
+    // Writes and syncs; false when the value did not reach the disk.
+    virtual bool setValue(const QString& key, const QString& value);
+    // Removes and syncs; true also when the key was absent, false when the change did not reach the disk.
+    virtual bool remove(const QString& key);
+    virtual QStringList keys() const;
+    // Whether writes can reach the backing file now. Has no side effect on the stored data, so it can
+    // run before every operation (also before the once-a-second reads) without writing to the disk.
+    virtual bool isWritable() const;
+
+    // Path of the backing file (INI or property list).
+    QString fileName() const;
+    // Why the last failed setValue()/remove() failed; empty after a success.
+    virtual QString lastError() const;
+
+private:
+    enum class Format
+    {
+        Ini,
+        Native
+    };
+    KeyValueStore(Format format, const QString& pathOrEmpty);
+    void open();
+    bool syncOrReopen();
+
+    Format m_format;
+    QString m_path;
+    std::unique_ptr<QSettings> m_settings;
+    QString m_lastError;
+};

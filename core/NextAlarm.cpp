@@ -1,0 +1,180 @@
+#include "NextAlarm.h"
+
+#include "AlarmManager.h"
+#include "AlarmRecord.h"
+#include "Clock.h"
+#include "CommandCaller.h"
+#include "CoreLogging.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString clockText(const QDateTime& now)
+{
+    return now.time().toString(u"HH:mm"_s);
+}
+
+bool hasValidDay(const QJsonObject& alarm)
+{
+    const QStringList days = AlarmRecord::days(alarm);
+    return std::any_of(days.begin(), days.end(), [](const QString& day) {
+        return std::find(WEEKDAYS_MAP.begin(), WEEKDAYS_MAP.end(), day) != WEEKDAYS_MAP.end();
+    });
+}
+
+// An alarm can be next only if it can ring at all: armed, on some weekday, at a real clock time.
+bool isCandidate(const QJsonObject& alarm)
+{
+    return AlarmRecord::enabled(alarm) && hasValidDay(alarm) && AlarmRecord::clockTime(alarm).has_value();
+}
+
+QString dayCodeAfter(const QDateTime& now, int days)
+{
+    return WEEKDAYS_MAP[static_cast<size_t>((weekdayNumber(now.date()) + days) % 7)];
+}
+
+} // namespace
+
+std::optional<QJsonObject> nextAlarm(const QList<QJsonObject>& alarms, const QDateTime& now)
+{
+    QList<QJsonObject> candidates;
+    for (const QJsonObject& alarm : alarms) {
+        if (isCandidate(alarm))
+            candidates.append(alarm);
+    }
+    if (candidates.isEmpty())
+        return std::nullopt;
+    std::stable_sort(candidates.begin(), candidates.end(),
+        [](const QJsonObject& a, const QJsonObject& b) { return AlarmRecord::time(a) < AlarmRecord::time(b); });
+
+    const QString nowText = clockText(now);
+    const QString today = dayCodeAfter(now, 0);
+    for (const QJsonObject& alarm : std::as_const(candidates)) {
+        if (AlarmRecord::hasDay(alarm, today) && AlarmRecord::time(alarm) > nowText)
+            return alarm;
+    }
+    for (int i = 1; i <= 7; ++i) {
+        const QString day = dayCodeAfter(now, i);
+        for (const QJsonObject& alarm : std::as_const(candidates)) {
+            if (AlarmRecord::hasDay(alarm, day))
+                return alarm;
+        }
+    }
+    return candidates.first(); // not reached: every candidate has a weekday
+}
+
+int dayOffset(const QJsonObject& alarm, const QDateTime& now)
+{
+    if (AlarmRecord::hasDay(alarm, dayCodeAfter(now, 0)) && AlarmRecord::time(alarm) > clockText(now))
+        return 0;
+    for (int i = 1; i <= 7; ++i) {
+        if (AlarmRecord::hasDay(alarm, dayCodeAfter(now, i)))
+            return i;
+    }
+    return 0;
+}
+
+NextAlarmStatus nextAlarmStatus(const std::optional<QJsonObject>& next, const QDateTime& now, const Translate& tr)
+{
+    if (!next)
+        return {translateOrKey(tr, u"noAlarmSet"_s), false};
+    const int offset = dayOffset(*next, now);
+    QString dayText;
+    if (offset == 0)
+        dayText = translateOrKey(tr, u"today"_s);
+    else if (offset == 1)
+        dayText = translateOrKey(tr, u"tomorrow"_s);
+    else
+        dayText = translateOrKey(tr, u"weekdays.full."_s + dayCodeAfter(now, offset));
+    QString lead = AlarmRecord::label(*next);
+    if (lead.isEmpty())
+        lead = dayText;
+    if (lead.isEmpty())
+        lead = translateOrKey(tr, u"alarm"_s);
+    return {lead + u", "_s + AlarmRecord::time(*next), true};
+}
+
+QDateTime wakeDate(const QJsonObject& alarm, const QDateTime& now)
+{
+    const std::optional<QTime> time = AlarmRecord::clockTime(alarm);
+    if (!time)
+        return {};
+    const QDate day = now.date().addDays(dayOffset(alarm, now));
+    // A time in the hour that the start of daylight-saving time skips does not exist; the first
+    // minute after the gap that does exist is taken.
+    for (int minutes = 0; minutes <= 24 * 60; ++minutes) {
+        const QDateTime candidate(day, time->addSecs(minutes * 60), Qt::LocalTime);
+        if (candidate.isValid() && candidate.date() == day && candidate.time() == time->addSecs(minutes * 60))
+            return candidate;
+        if (time->addSecs(minutes * 60) < *time) // past midnight: give up on this day
+            break;
+    }
+    return QDateTime(day, *time, Qt::LocalTime);
+}
+
+QJsonObject wakeScheduleRequest(const std::optional<QJsonObject>& next, const QDateTime& now, const Translate& tr)
+{
+    const QDateTime wake = next ? wakeDate(*next, now) : QDateTime();
+    if (!next || !wake.isValid())
+        return {{u"nextWake"_s, QJsonValue::Null}, {u"alarmTime"_s, QJsonValue::Null}, {u"label"_s, QJsonValue::Null}};
+    QString label = AlarmRecord::label(*next);
+    if (label.isEmpty())
+        label = translateOrKey(tr, u"alarm"_s);
+    return {
+        {u"nextWake"_s, wake.toString(u"yyyy-MM-dd'T'HH:mm':00'"_s)},
+        {u"alarmTime"_s, AlarmRecord::time(*next)},
+        {u"label"_s, label},
+    };
+}
+
+WakeScheduleSync::WakeScheduleSync(AlarmManager& alarms, const Clock& clock, CommandCaller* bridgeOrNull, Translate tr)
+    : m_alarms(alarms)
+    , m_clock(clock)
+    , m_bridge(bridgeOrNull)
+    , m_tr(std::move(tr))
+{ }
+
+void WakeScheduleSync::syncWakeSchedule(std::function<void()> done)
+{
+    const auto finish = [done = std::move(done)]() {
+        if (done)
+            done();
+    };
+    if (!m_bridge) {
+        finish();
+        return;
+    }
+    // The replies may come after this object is gone; they use only what outlives it.
+    AlarmManager* alarms = &m_alarms;
+    const Clock* clock = &m_clock;
+    CommandCaller* bridge = m_bridge;
+    Translate tr = m_tr;
+    bridge->call(u"is_wake_helper_installed"_s, {}, [=](const CommandReply& installed) {
+        if (!installed.ok) {
+            qCCritical(lcCore).noquote() << "Sync wake schedule error:" << installed.error;
+            finish();
+            return;
+        }
+        if (installed.value != QJsonValue(true)) {
+            finish();
+            return;
+        }
+        const QDateTime now = clock->now();
+        const std::optional<QJsonObject> next = alarms->getNextAlarm();
+        const QJsonObject request = wakeScheduleRequest(next, now, tr);
+        const int offset = next ? dayOffset(*next, now) : 0;
+        bridge->call(u"update_wake_schedule"_s, request, [=](const CommandReply& updated) {
+            if (!updated.ok)
+                qCCritical(lcCore).noquote() << "Sync wake schedule error:" << updated.error;
+            else if (request.value("nextWake"_L1).isNull())
+                qCInfo(lcCore).noquote() << "Wake schedule cleared - no active alarms";
+            else
+                qCInfo(lcCore).noquote() << "Wake schedule synced:" << request.value("nextWake"_L1).toString() << "(in"
+                                         << offset << "days)";
+            finish();
+        });
+    });
+}

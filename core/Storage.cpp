@@ -1,0 +1,143 @@
+#include "Storage.h"
+
+#include "CoreLogging.h"
+#include "JsonText.h"
+#include "KeyValueStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void warnUnavailable()
+{
+    qCWarning(lcStore).noquote() << "Storage not available";
+}
+
+// Nominal capacity reported by getUsage(), like a browser's local storage.
+constexpr qint64 NOMINAL_CAPACITY = 5 * 1024 * 1024;
+
+} // namespace
+
+Storage::Storage(KeyValueStore& store)
+    : m_store(store)
+{ }
+
+bool Storage::isAvailable() const
+{
+    return m_store.isWritable();
+}
+
+bool Storage::set(const QString& key, const QJsonValue& value)
+{
+    if (!isAvailable()) {
+        warnUnavailable();
+        return false;
+    }
+    if (!m_store.setValue(PREFIX + key, JsonText::compact(value))) {
+        qCCritical(lcStore).noquote() << "Save error:" << m_store.lastError();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QJsonValue> Storage::get(const QString& key) const
+{
+    if (!isAvailable()) {
+        warnUnavailable();
+        return std::nullopt;
+    }
+    const std::optional<QString> text = m_store.value(PREFIX + key);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    // QJsonDocument reads only arrays and objects; wrapping the text lets any JSON value through,
+    // and exactly one element must come out.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson((u'[' + *text + u']').toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qCCritical(lcStore).noquote() << "Load error:" << error.errorString();
+        return std::nullopt;
+    }
+    if (document.array().size() != 1) {
+        qCCritical(lcStore).noquote() << "Load error:" << u"trailing data after the JSON value"_s;
+        return std::nullopt;
+    }
+    return document.array().at(0);
+}
+
+bool Storage::remove(const QString& key)
+{
+    if (!isAvailable())
+        return false;
+    if (!m_store.remove(PREFIX + key)) {
+        qCCritical(lcStore).noquote() << "Delete error:" << m_store.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool Storage::clear()
+{
+    if (!isAvailable())
+        return false;
+    bool ok = true;
+    for (const QString& key : m_store.keys()) {
+        if (key.startsWith(PREFIX) && !m_store.remove(key)) {
+            qCCritical(lcStore).noquote() << "Delete error:" << m_store.lastError();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+QStringList Storage::keys() const
+{
+    QStringList result;
+    if (!isAvailable())
+        return result;
+    for (const QString& key : m_store.keys()) {
+        if (key.startsWith(PREFIX))
+            result.append(key.mid(PREFIX.size()));
+    }
+    return result;
+}
+
+StorageUsage Storage::getUsage() const
+{
+    StorageUsage usage;
+    if (!isAvailable())
+        return usage;
+    for (const QString& key : m_store.keys()) {
+        if (key.startsWith(PREFIX))
+            usage.used += 2 * m_store.value(key).value_or(QString()).size();
+    }
+    usage.usedFormatted = formatSize(usage.used);
+    usage.available = NOMINAL_CAPACITY;
+    usage.availableFormatted = u"5 MB"_s;
+    return usage;
+}
+
+QString Storage::formatSize(qint64 bytes)
+{
+    if (bytes <= 0)
+        return u"0 Bytes"_s;
+    static const std::array<QString, 3> units = {u"Bytes"_s, u"KB"_s, u"MB"_s};
+    int unit = 0;
+    double value = static_cast<double>(bytes);
+    // Beyond MB the largest unit there is stays in use.
+    while (value >= 1024 && unit + 1 < static_cast<int>(units.size())) {
+        value /= 1024;
+        ++unit;
+    }
+    QString text = QString::number(value, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text + u' ' + units[static_cast<size_t>(unit)];
+}

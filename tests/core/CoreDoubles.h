@@ -1,0 +1,124 @@
+#pragma once
+
+#include "AlarmSound.h"
+#include "CommandCaller.h"
+#include "KeyValueStore.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <cstdlib>
+#include <ctime>
+#include <utility>
+
+// Test doubles shared by the alarm core's tests.
+
+// Records every call the engine makes into the synthesizer.
+class RecordingSound final : public AlarmSound
+{
+public:
+    struct Play
+    {
+        QString soundId;
+        AlarmPlayOptions options;
+    };
+    void playAlarm(const QString& soundId, const AlarmPlayOptions& options) override
+    {
+        plays.append({soundId, options});
+        playing = true;
+    }
+    void stop() override
+    {
+        ++stops;
+        playing = false;
+    }
+
+    QList<Play> plays;
+    int stops = 0;
+    bool playing = false;
+};
+
+// A bridge that records each command and holds its reply until the test delivers it, the way the
+// host answers later on the interface thread.
+class RecordingCaller final : public CommandCaller
+{
+public:
+    struct Call
+    {
+        QString command;
+        QJsonObject args;
+        ReplyHandler onReply;
+    };
+    void call(const QString& command, const QJsonObject& args, ReplyHandler onReply) override
+    {
+        pending.append({command, args, std::move(onReply)});
+        sent.append({command, args, {}});
+    }
+    // Answers the oldest pending command. Returns false when nothing is pending.
+    bool reply(const CommandReply& reply)
+    {
+        if (pending.isEmpty())
+            return false;
+        Call call = pending.takeFirst();
+        if (call.onReply)
+            call.onReply(reply);
+        return true;
+    }
+    bool replyValue(const QJsonValue& value) { return reply({true, value, {}}); }
+    bool replyError(const QString& error) { return reply({false, {}, error}); }
+
+    QList<Call> pending;
+    QList<Call> sent; // every command ever sent, in order
+};
+
+// A key-value store on a real file whose writes can be made to fail, like a full disk.
+class FailingKeyValueStore final : public KeyValueStore
+{
+public:
+    using KeyValueStore::KeyValueStore;
+    bool setValue(const QString& key, const QString& value) override
+    {
+        ++writes;
+        if (failWrites)
+            return false;
+        return KeyValueStore::setValue(key, value);
+    }
+    bool remove(const QString& key) override
+    {
+        if (failWrites)
+            return false;
+        return KeyValueStore::remove(key);
+    }
+    QString lastError() const override { return failWrites ? QStringLiteral("quota exceeded") : QString(); }
+    bool failWrites = false;
+    int writes = 0; // setValue calls, failed or not
+};
+
+// Sets the process time zone for one scope and restores the previous one.
+class TimeZoneScope
+{
+public:
+    explicit TimeZoneScope(const QByteArray& zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TimeZoneScope(const TimeZoneScope&) = delete;
+    TimeZoneScope& operator=(const TimeZoneScope&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
