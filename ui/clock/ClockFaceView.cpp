@@ -258,7 +258,6 @@ void ClockFaceView::showTime(const QDateTime& now)
 
     const bool indicatorVisible = !m_use24Hour;
     if (Marks::set(m_ampm, "visible", indicatorVisible)) {
-        m_ampm->setVisible(indicatorVisible);
         layoutControls();
         update();
     }

@@ -1,7 +1,6 @@
 #include "Interface.h"
 
 #include "ClockFaceView.h"
-#include "CommandCaller.h"
 #include "Fonts.h"
 #include "Marks.h"
 #include "OutsideClickRule.h"
@@ -96,14 +95,6 @@ void Interface::init()
             translateOrKey(m_translate, u"snoozeMinutes"_s, {{u"minutes"_s, minutes}}), true);
     };
     handOvers.afterDismissal = [this] { renderAlarms(); };
-    if (m_bridge) {
-        handOvers.wakeScreen = [bridge = m_bridge] {
-            bridge->call(u"wake_screen"_s, {}, [](const CommandReply& reply) {
-                if (!reply.ok)
-                    qCWarning(lcUi).noquote() << "Wake screen error:" << reply.error;
-            });
-        };
-    }
     m_core.attachHandOvers(std::move(handOvers));
     m_core.startEngine();
     // 6: the alarm list, which also sets the next-alarm text and the wake schedule.
@@ -132,7 +123,6 @@ void Interface::attachHandlers()
             [this] { return editorOpen(); },
             [this] {
                 Marks::set(m_section.panel, "visible", false);
-                m_section.panel->hide();
             }},
         this);
     qApp->installEventFilter(this);
@@ -140,10 +130,7 @@ void Interface::attachHandlers()
 
 void Interface::loadTimeFormat()
 {
-    if (const std::optional<bool> stored = m_core.loadUse24HourFormat())
-        m_face->setUse24HourFormat(*stored);
-    else
-        m_face->setUse24HourFormat(m_face->use24HourFormat());
+    m_face->setUse24HourFormat(m_core.loadUse24HourFormat(m_face->use24HourFormat()));
 }
 
 void Interface::toggleTimeFormat()
@@ -161,7 +148,6 @@ void Interface::toggleSettingsPanel()
         return;
     const bool open = !Marks::has(panel, "visible");
     Marks::set(panel, "visible", open);
-    panel->setVisible(open);
 }
 
 bool Interface::editorOpen() const

@@ -4,31 +4,19 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <functional>
-#include <optional>
+#include "AlarmEngine.h"
+#include "NextAlarm.h"
 
 // What the interface start-up needs of the alarm core: the engine with its hand-overs, the stored
 // time format, the next-alarm status and the wake-schedule synchronisation. CoreBinding maps it
-// onto AlarmEngine, PreferenceStore and NextAlarm; tests put a recording double in its place.
+// onto AlarmEngine, PreferenceStore and NextAlarm; tests may put a recording double in its place.
 class InterfaceCore
 {
 public:
-    // The engine's hand-overs; an empty one does nothing.
-    struct HandOvers
-    {
-        std::function<void(const QDateTime&)> tick;
-        std::function<void(const QJsonObject&)> ringingStarted;
-        std::function<void()> ringingEnded;
-        std::function<void(int minutes)> snoozeStarted;
-        std::function<void()> afterDismissal;
-        std::function<void()> wakeScreen;
-    };
-
-    struct NextAlarmStatus
-    {
-        QString text;
-        bool alarmSet = false;
-    };
+    // The engine's hand-overs; an empty one does nothing. `wakeScreen` is the binding's own: it is
+    // attached there, and only when a bridge is present.
+    using HandOvers = AlarmEngine::HandOvers;
+    using NextAlarmStatus = ::NextAlarmStatus;
 
     virtual ~InterfaceCore() = default;
 
@@ -40,8 +28,8 @@ public:
     virtual void dismissAlarm() = 0;
     virtual void snoozeAlarm() = 0;
 
-    // The stored time format, or nothing when none is stored.
-    virtual std::optional<bool> loadUse24HourFormat() = 0;
+    // The stored time format; `current` when none is stored.
+    virtual bool loadUse24HourFormat(bool current) = 0;
     virtual void saveUse24HourFormat(bool use24Hour) = 0;
 
     // The status line's next-alarm text for now.

@@ -31,7 +31,7 @@ void OutsideClickRule::apply(QWidget* target)
     if (m_parts.editorOpen && m_parts.editorOpen())
         return;
     QWidget* panel = m_parts.panel ? m_parts.panel() : nullptr;
-    if (!panel || !panel->property("visible").toBool())
+    if (!panel || panel->isHidden())
         return;
     if (inside(target, panel) || inside(target, m_parts.settingsButton))
         return;

@@ -2,12 +2,17 @@
 
 #include <QWidget>
 
-// Marks are boolean dynamic properties on a control (`active`, `visible`, `hidden`, `alarm-set`,
-// `active-12h`, `ringing`); the control's drawing reads them.
+#include <cstring>
+
+// Marks are boolean dynamic properties on a control (`active`, `hidden`, `alarm-set`, `active-12h`,
+// `ringing`); the control's drawing reads them. `visible` is QWidget's own property: a control
+// marked `visible` is one that is not hidden (isHidden() false), and setting the mark shows it.
 namespace Marks {
 
-inline bool has(const QObject* control, const char* mark)
+inline bool has(const QWidget* control, const char* mark)
 {
+    if (std::strcmp(mark, "visible") == 0)
+        return !control->isHidden();
     return control->property(mark).toBool();
 }
 
@@ -16,7 +21,10 @@ inline bool set(QWidget* control, const char* mark, bool on)
 {
     if (has(control, mark) == on)
         return false;
-    control->setProperty(mark, on);
+    if (std::strcmp(mark, "visible") == 0)
+        control->setVisible(on);
+    else
+        control->setProperty(mark, on);
     control->update();
     return true;
 }
