@@ -45,9 +45,10 @@ bool OutsideClickRule::eventFilter(QObject* watched, QEvent* event)
         return false;
     // An ignored mouse event passes this filter again for each parent it propagates to; only its
     // first receiver (the widget under the pointer, or the one holding the implicit grab) counts.
-    if (event == m_lastEvent)
+    if (event == m_lastEvent && event->type() == m_lastType)
         return false;
     m_lastEvent = event;
+    m_lastType = event->type();
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !widget->isWidgetType() || !inside(widget, m_parts.root))
         return false;

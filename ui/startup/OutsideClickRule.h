@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -39,4 +40,5 @@ private:
     Parts m_parts;
     QPointer<QWidget> m_pressed;
     const QEvent* m_lastEvent = nullptr;
+    QEvent::Type m_lastType = QEvent::None;
 };
