@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -52,6 +54,7 @@ AlarmManager::AlarmManager(Storage& storage, const Clock& clock)
 
 void AlarmManager::load()
 {
+    changed();
     m_alarms.clear();
     const std::optional<QJsonValue> stored = m_storage.get(STORAGE_KEY);
     if (!stored || !stored->isArray())
@@ -65,6 +68,7 @@ void AlarmManager::load()
 
 void AlarmManager::save()
 {
+    changed(); // every change of the list ends in a save
     QJsonArray array;
     for (const QJsonObject& alarm : std::as_const(m_alarms))
         array.append(alarm);
@@ -103,10 +107,20 @@ QList<QJsonObject> AlarmManager::getAlarms()
 {
     if (m_alarms.isEmpty())
         load();
-    QList<QJsonObject> sorted = m_alarms;
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [](const QJsonObject& a, const QJsonObject& b) { return AlarmRecord::time(a) < AlarmRecord::time(b); });
-    return sorted;
+    if (!m_sortedValid) {
+        // Each record's time is read once, not in every comparison.
+        std::vector<std::pair<QString, qsizetype>> order;
+        order.reserve(static_cast<size_t>(m_alarms.size()));
+        for (qsizetype i = 0; i < m_alarms.size(); ++i)
+            order.emplace_back(AlarmRecord::time(m_alarms.at(i)), i);
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_sorted.clear();
+        m_sorted.reserve(m_alarms.size());
+        for (const auto& [time, index] : order)
+            m_sorted.append(m_alarms.at(index));
+        m_sortedValid = true;
+    }
+    return m_sorted;
 }
 
 std::optional<QJsonObject> AlarmManager::getAlarm(const QString& id) const

@@ -24,7 +24,8 @@ public:
     AlarmManager(Storage& storage, const Clock& clock);
 
     // A new list sorted by the `time` text, stable (equal times keep stored order). While the
-    // in-memory list is empty, reloads it from the store first.
+    // in-memory list is empty, reloads it from the store first. The sorted order is kept between
+    // calls until the list changes, so the once-a-second call costs a shared copy, not a sort.
     QList<QJsonObject> getAlarms();
     // The in-memory list in stored order, no reload.
     const QList<QJsonObject>& alarms() const { return m_alarms; }
@@ -52,10 +53,13 @@ public:
 private:
     void load();
     void save();
+    void changed() { m_sortedValid = false; }
     int indexOf(const QString& id) const;
     QString nowIsoUtc() const;
 
     Storage& m_storage;
     const Clock& m_clock;
     QList<QJsonObject> m_alarms;
+    QList<QJsonObject> m_sorted;
+    bool m_sortedValid = false;
 };

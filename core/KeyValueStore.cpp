@@ -71,8 +71,10 @@ void KeyValueStore::open()
         m_settings = std::make_unique<QSettings>(
             QSettings::NativeFormat, QSettings::UserScope, u"feinkram.de"_s, u"Lerchruf"_s);
     } else {
+        // The native format off macOS is INI, kept as $XDG_CONFIG_HOME/feinkram/Lerchruf.conf (the INI
+        // format by name would use the extension .ini).
         m_settings
-            = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, u"feinkram"_s, u"Lerchruf"_s);
+            = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, u"feinkram"_s, u"Lerchruf"_s);
         clearStaleEmptyLock(m_settings->fileName());
     }
     m_settings->setFallbacksEnabled(false);

@@ -11,7 +11,7 @@ public:
         : m_store(store)
     {
     }
-    std::optional<QString> load() const override { return m_store.value(QString(key)); }
+    std::optional<QString> load() const override { return m_store.value(key.toString()); }
     void save(const QString& language) override { PreferenceStore(m_store).saveLanguage(language); }
 
 private:

@@ -13,8 +13,11 @@
 #include "Interface.h"
 #include "KeyValueStore.h"
 #include "LanguageChoice.h"
+#include "MenuBarHolder.h"
+#include "MenuLanguage.h"
 #include "PreferenceLanguageStore.h"
 #include "PreferenceStore.h"
+#include "ProcessLauncher.h"
 #include "ResourceLocation.h"
 #include "ShellLog.h"
 #include "SingleInstance.h"
@@ -50,17 +53,27 @@ int run()
     HostWindow window(context);
     instance.onActivationRequest([&window] { window.activate(); });
 
-    // 2. The host: its command table, reached by the interface through an asynchronous caller.
+    // 2. The menu bar in the system language, before any window shows. Failing here is fatal.
+    const ProcessLauncher launcher;
+    const ToolRunner runTool = [&launcher](const QString& program, const QStringList& arguments) {
+        const CapturedRun result = launcher.run_captured(program, arguments);
+        return ToolRun {!result.startFailure, result.exitStatus, result.standardOutput.toUtf8()};
+    };
+    MenuBarHolder menu;
+    if (const std::optional<QString> error = menu.set_menu_language(systemMenuLanguage(runTool)))
+        qFatal("error while running the application: %s", qPrintable(*error));
+    menu.setShortcutWindow(&window);
+
+    // 3. The host: its command table, reached by the interface through an asynchronous caller.
     HostSetup setup;
     setup.clock = &clock;
     setup.resourceDir = &locateResources;
     setup.menuContext = &app;
-    // Menu bar: installed here, before the window shows, by the menu module; its language hook
-    // goes into setup.setMenuLanguage.
+    setup.setMenuLanguage = menu.languageHook();
     const auto bridge = std::make_shared<const CommandBridge>(std::move(setup));
     AsyncCommandCaller caller(bridge);
 
-    // 3. The interface's modules in their fixed order.
+    // 4. The interface's modules in their fixed order.
     const std::unique_ptr<KeyValueStore> keyValueStore = KeyValueStore::openDefault();
     Storage storage(*keyValueStore);
     AudioPlayer audio(clock);
@@ -76,7 +89,7 @@ int run()
     i18n.init();
     QObject::connect(&i18n, &I18n::languageChanged, &interface, [&interface] { interface.onLanguageChanged(); });
 
-    // 4. The window, then the interface's start-up once the event loop runs.
+    // 5. The window, then the interface's start-up once the event loop runs.
     window.show();
     QTimer::singleShot(0, &interface, [&interface] { interface.init(); });
     return app.exec();

@@ -1,0 +1,126 @@
+#include "CommandBridge.h"
+
+#include "CommandArguments.h"
+#include "CommandResult.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const SystemClock& fallbackClock()
+{
+    static const SystemClock clock;
+    return clock;
+}
+
+} // namespace
+
+CommandBridge::CommandBridge(HostSetup setup)
+    : m_paths(setup.pathRoot, setup.platform)
+    , m_launcher(std::move(setup.searchPath))
+    , m_tools(setup.platform)
+    , m_power(m_launcher, m_tools)
+    , m_schedule(m_paths, setup.clock ? *setup.clock : fallbackClock())
+    , m_helper(m_paths, m_launcher, m_tools, std::move(setup.resourceDir))
+    , m_menuLanguage(std::move(setup.setMenuLanguage))
+    , m_menuContext(setup.menuContext ? setup.menuContext : QCoreApplication::instance())
+{ }
+
+const QStringList& CommandBridge::commandNames()
+{
+    static const QStringList names {
+        u"prevent_sleep"_s,
+        u"wake_screen"_s,
+        u"schedule_wake"_s,
+        u"check_sleep_permission"_s,
+        u"is_wake_helper_installed"_s,
+        u"get_wake_helper_status"_s,
+        u"install_wake_helper"_s,
+        u"uninstall_wake_helper"_s,
+        u"update_wake_schedule"_s,
+        u"set_menu_language"_s,
+    };
+    return names;
+}
+
+bool CommandBridge::isCommand(const QString& name)
+{
+    return commandNames().contains(name, Qt::CaseSensitive);
+}
+
+bool CommandBridge::runsOnMainThread(const QString& name)
+{
+    return name == u"set_menu_language"_s;
+}
+
+std::optional<CommandReply> CommandBridge::handle(const QString& name, const QJsonObject& arguments) const
+{
+    CommandArguments args(name, arguments);
+    const auto failed = [&args] { return commandError(*args.error()); };
+
+    if (name == u"prevent_sleep"_s) {
+        const auto minutes = args.unsigned32(u"minutes"_s);
+        return minutes ? m_power.prevent_sleep(*minutes) : failed();
+    }
+    if (name == u"wake_screen"_s)
+        return m_power.wake_screen();
+    if (name == u"schedule_wake"_s) {
+        const auto hour = args.unsigned8(u"hour"_s);
+        const auto minute = args.unsigned8(u"minute"_s);
+        return hour && minute ? m_schedule.schedule_wake(*hour, *minute) : failed();
+    }
+    if (name == u"check_sleep_permission"_s)
+        return commandResult(true);
+    if (name == u"is_wake_helper_installed"_s)
+        return commandResult(m_helper.is_wake_helper_installed());
+    if (name == u"get_wake_helper_status"_s)
+        return commandResult(toJsonObject(m_helper.get_wake_helper_status()));
+    if (name == u"install_wake_helper"_s)
+        return m_helper.install_wake_helper();
+    if (name == u"uninstall_wake_helper"_s)
+        return m_helper.uninstall_wake_helper();
+    if (name == u"update_wake_schedule"_s) {
+        const auto nextWake = args.optionalText(u"nextWake"_s);
+        const auto alarmTime = args.optionalText(u"alarmTime"_s);
+        const auto label = args.optionalText(u"label"_s);
+        if (args.error())
+            return failed();
+        return m_schedule.update_wake_schedule(*nextWake, *alarmTime, *label);
+    }
+    if (name == u"set_menu_language"_s) {
+        const auto language = args.text(u"language"_s);
+        return language ? setMenuLanguage(*language) : failed();
+    }
+    return std::nullopt;
+}
+
+CommandReply CommandBridge::answer(const QString& name, const QJsonObject& arguments) const
+{
+    if (auto reply = handle(name, arguments))
+        return *std::move(reply);
+    return commandError(u"Command "_s + name + u" not found"_s);
+}
+
+CommandReply CommandBridge::setMenuLanguage(const QString& language) const
+{
+    if (!m_menuLanguage)
+        return commandError(u"The menu bar cannot be rebuilt: no menu bar is installed"_s);
+
+    std::optional<QString> failure;
+    QObject* const context = m_menuContext.data();
+    if (!context || context->thread() == QThread::currentThread()) {
+        failure = m_menuLanguage(language);
+    } else {
+        const bool delivered = QMetaObject::invokeMethod(
+            context, [&] { failure = m_menuLanguage(language); }, Qt::BlockingQueuedConnection);
+        if (!delivered)
+            failure = u"The menu bar cannot be rebuilt: the main thread is not reachable"_s;
+    }
+    if (failure)
+        return commandError(*failure);
+    return commandResult(QJsonValue(QJsonValue::Null));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Clock.h"
+#include "CommandCaller.h"
+#include "HelperPaths.h"
+#include "HostPlatform.h"
+#include "PlatformTools.h"
+#include "PowerCommands.h"
+#include "ProcessLauncher.h"
+#include "ResourceDir.h"
+#include "WakeHelperManager.h"
+#include "WakeScheduleWriter.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+// Rebuilds the menu bar in the given language; nothing on success, else the failure's description.
+// Always run on the thread of HostSetup::menuContext (the main thread).
+using MenuLanguageHandler = std::function<std::optional<QString>(const QString& language)>;
+
+// What the commands reach. Tests re-root the paths and put stub tools on the search path.
+struct HostSetup
+{
+    HostPlatform platform = nativeHostPlatform();
+    QString pathRoot; // put in front of every installation path; empty in production
+    std::optional<QString> searchPath; // PATH for the tools; none means the host's own
+    ResourceDirProvider resourceDir; // the folder holding "helpers/"
+    const Clock* clock = nullptr; // local wall clock for schedule_wake; must outlive the bridge
+    MenuLanguageHandler setMenuLanguage;
+    QObject* menuContext = nullptr; // an object on the main thread; none means the application object
+};
+
+// The host's table of commands: prevent_sleep, wake_screen, schedule_wake, check_sleep_permission,
+// is_wake_helper_installed, get_wake_helper_status, install_wake_helper, uninstall_wake_helper,
+// update_wake_schedule, set_menu_language - and nothing else.
+//
+// A call is routed by its exact name (case, blanks and punctuation count). Its arguments are
+// converted in the table's order and the first failure is the answer; the command then does not
+// run. Results: texts as JSON strings, booleans, the status as a JSON object, null for
+// set_menu_language. Calls share nothing and may run on any thread, concurrently;
+// set_menu_language hands its work to the main thread and waits for it there.
+class CommandBridge
+{
+public:
+    explicit CommandBridge(HostSetup setup);
+    CommandBridge(const CommandBridge&) = delete;
+    CommandBridge& operator=(const CommandBridge&) = delete;
+
+    // The ten names, in table order.
+    static const QStringList& commandNames();
+    static bool isCommand(const QString& name);
+    // Commands whose work belongs on the main thread (menu work).
+    static bool runsOnMainThread(const QString& name);
+
+    // The shell's handler: nothing when the name is not in the table (the request is not taken),
+    // otherwise the command's answer.
+    std::optional<CommandReply> handle(const QString& name, const QJsonObject& arguments) const;
+    // handle(), with an unknown name answered by the error "Command <name> not found".
+    CommandReply answer(const QString& name, const QJsonObject& arguments) const;
+
+private:
+    CommandReply setMenuLanguage(const QString& language) const;
+
+    HelperPaths m_paths;
+    ProcessLauncher m_launcher;
+    PlatformTools m_tools;
+    PowerCommands m_power;
+    WakeScheduleWriter m_schedule;
+    WakeHelperManager m_helper;
+    MenuLanguageHandler m_menuLanguage;
+    QPointer<QObject> m_menuContext;
+};

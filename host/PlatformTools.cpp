@@ -1,0 +1,93 @@
+#include "PlatformTools.h"
+
+using namespace Qt::StringLiterals;
+
+PlatformTools::PlatformTools(HostPlatform platform)
+    : m_platform(platform)
+{ }
+
+ToolCommand PlatformTools::keepDisplayAwake(std::uint64_t seconds) const
+{
+    const QString limit = QString::number(seconds);
+    switch (m_platform) {
+    case HostPlatform::MacOS:
+        return {u"caffeinate"_s, {u"-d"_s, u"-t"_s, limit}};
+    case HostPlatform::Linux:
+        return {u"systemd-inhibit"_s,
+            {u"--what=idle:sleep"_s, u"--who=Lerchruf"_s, u"--why=Keeping the computer awake for alarms"_s, u"sleep"_s,
+                limit}};
+    }
+    return {};
+}
+
+ToolCommand PlatformTools::wakeDisplay() const
+{
+    switch (m_platform) {
+    case HostPlatform::MacOS:
+        return {u"caffeinate"_s, {u"-u"_s, u"-t"_s, u"5"_s}};
+    case HostPlatform::Linux:
+        return {u"xdg-screensaver"_s, {u"reset"_s}};
+    }
+    return {};
+}
+
+ToolCommand PlatformTools::runAsAdministrator(const QStringList& bashArguments) const
+{
+    switch (m_platform) {
+    case HostPlatform::MacOS: {
+        QString commandLine = u"bash"_s;
+        for (const QString& argument : bashArguments)
+            commandLine += u' ' + shellQuote(argument);
+        return {u"osascript"_s,
+            {u"-e"_s, u"do shell script "_s + appleScriptString(commandLine) + u" with administrator privileges"_s}};
+    }
+    case HostPlatform::Linux:
+        return {u"pkexec"_s, QStringList {u"bash"_s} + bashArguments};
+    }
+    return {};
+}
+
+bool PlatformTools::approvalRefused(const CapturedRun& run) const
+{
+    if (run.startFailure)
+        return false;
+    switch (m_platform) {
+    case HostPlatform::MacOS:
+        return run.standardError.contains(u"User canceled"_s) || run.standardError.contains(u"-128"_s);
+    case HostPlatform::Linux:
+        return run.exitStatus == 126;
+    }
+    return false;
+}
+
+ToolCommand PlatformTools::jobList() const
+{
+    switch (m_platform) {
+    case HostPlatform::MacOS:
+        return {u"launchctl"_s, {u"list"_s}};
+    case HostPlatform::Linux:
+        return {u"systemctl"_s, {u"list-units"_s, u"--all"_s, u"--plain"_s, u"--no-legend"_s}};
+    }
+    return {};
+}
+
+QString shellQuote(const QString& word)
+{
+    QString quoted = word;
+    quoted.replace(u'\'', u"'\\''"_s);
+    return u'\'' + quoted + u'\'';
+}
+
+QString appleScriptString(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    escaped += u'"';
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'"')
+            escaped += u'\\';
+        escaped += c;
+    }
+    escaped += u'"';
+    return escaped;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "HostPlatform.h"
+#include "ProcessLauncher.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// A tool to start: a program found on the search path and its arguments, one argv entry each.
+struct ToolCommand
+{
+    QString program;
+    QStringList arguments;
+
+    friend bool operator==(const ToolCommand&, const ToolCommand&) = default;
+};
+
+// The operating-system tools behind the host's commands, one table per platform.
+//
+//   job                           macOS                                  Linux
+//   keep the display awake S s    caffeinate -d -t S                     systemd-inhibit --what=idle:sleep ... sleep S
+//   wake the display              caffeinate -u -t 5                     xdg-screensaver reset
+//   run bash as administrator     osascript -e 'do shell script ...'     pkexec bash <args...>
+//   user refused the approval     stderr has "User canceled" or "-128"   pkexec exit status 126
+//   job list                      launchctl list                         systemctl list-units --all --plain --no-legend
+class PlatformTools
+{
+public:
+    explicit PlatformTools(HostPlatform platform = nativeHostPlatform());
+
+    HostPlatform platform() const { return m_platform; }
+
+    ToolCommand keepDisplayAwake(std::uint64_t seconds) const;
+    ToolCommand wakeDisplay() const;
+    // Runs `bash` with the given arguments with administrator rights, after the system's approval
+    // dialog. On macOS the arguments become one shell command line inside an AppleScript statement
+    // (see shellQuote and appleScriptString); on Linux they stay separate argv entries.
+    ToolCommand runAsAdministrator(const QStringList& bashArguments) const;
+    // Whether a failed run of runAsAdministrator() means that the user refused the approval.
+    bool approvalRefused(const CapturedRun& run) const;
+    ToolCommand jobList() const;
+
+private:
+    HostPlatform m_platform;
+};
+
+// One shell word: the text in single quotes, each single quote inside written as '\''.
+QString shellQuote(const QString& word);
+// An AppleScript string literal: the text in double quotes, a backslash put before each backslash
+// and each double quote.
+QString appleScriptString(const QString& text);

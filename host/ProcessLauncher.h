@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What a program run to its end left behind. Output is decoded as UTF-8, invalid bytes replaced by
+// U+FFFD.
+struct CapturedRun
+{
+    // Set when the program could not be started: the operating system's description of why (for
+    // example "No such file or directory"). The other members are then meaningless.
+    std::optional<QString> startFailure;
+    // The program's exit code, or 128 + the signal number when a signal ended it (as shells report it).
+    int exitStatus = -1;
+    QString standardOutput;
+    QString standardError;
+
+    bool succeeded() const { return !startFailure && exitStatus == 0; }
+};
+
+// The host's one way to run operating-system tools.
+//
+// A program name without a slash is looked up in the search path, in order, like execvp(). The
+// same search path is handed to the program as its PATH; the rest of the environment is the
+// host's. Both operations may be called from any thread; neither touches Qt's event loop.
+class ProcessLauncher
+{
+public:
+    // searchPath: the PATH to look programs up in. Empty means the host's own PATH at the time of
+    // each call. Tests pass a folder of stub tools here.
+    explicit ProcessLauncher(std::optional<QString> searchPath = std::nullopt);
+
+    // Starts the program in a session of its own, with the host's standard streams, and returns at
+    // once: nothing when it started, otherwise the operating system's description of the failure.
+    // The program outlives the host; its exit is collected in the background so that it never
+    // lingers as a zombie.
+    std::optional<QString> start_detached(const QString& program, const QStringList& arguments) const;
+
+    // Runs the program to its end with standard input from /dev/null and returns its exit status
+    // and both outputs. Blocks the calling thread for as long as the program runs.
+    CapturedRun run_captured(const QString& program, const QStringList& arguments) const;
+
+private:
+    std::optional<QString> m_searchPath;
+};

@@ -1,0 +1,192 @@
+#include "WakeHelperManager.h"
+
+#include "CommandResult.h"
+#include "HelperInstallChecks.h"
+#include "JsonText.h"
+#include "WakeScheduleFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonValue>
+#include <QStringDecoder>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<QByteArray> readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return content;
+}
+
+QJsonValue optionalText(const std::optional<QString>& text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+void appendJsonText(QByteArray& out, const std::optional<QString>& text)
+{
+    if (!text) {
+        out.append("null");
+        return;
+    }
+    out.append(jsonString(*text));
+}
+
+bool exists(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// The texts that differ between install and uninstall.
+struct ScriptRun
+{
+    QString script;
+    bool passHelpersDir;
+    QString notFound;
+    QString startFailed;
+    QString succeeded;
+    bool appendOutput;
+    QString canceled;
+    QString failed;
+};
+
+} // namespace
+
+QJsonObject toJsonObject(const WakeHelperStatus& status)
+{
+    return QJsonObject {
+        {u"installed"_s, status.installed},
+        {u"daemon_loaded"_s, status.daemon_loaded},
+        {u"has_schedule"_s, status.has_schedule},
+        {u"next_wake"_s, optionalText(status.next_wake)},
+        {u"log_tail"_s, optionalText(status.log_tail)},
+    };
+}
+
+QByteArray toCompactJson(const WakeHelperStatus& status)
+{
+    QByteArray out;
+    out.append("{\"installed\":").append(status.installed ? "true" : "false");
+    out.append(",\"daemon_loaded\":").append(status.daemon_loaded ? "true" : "false");
+    out.append(",\"has_schedule\":").append(status.has_schedule ? "true" : "false");
+    out.append(",\"next_wake\":");
+    appendJsonText(out, status.next_wake);
+    out.append(",\"log_tail\":");
+    appendJsonText(out, status.log_tail);
+    out.append('}');
+    return out;
+}
+
+std::optional<QString> logTail(const QByteArray& log)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(log);
+    if (decoder.hasError())
+        return std::nullopt;
+
+    constexpr qsizetype keep = 10;
+    // Every element but the last was ended by a line feed; the last is what follows the final one.
+    QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].endsWith(u'\r'))
+            lines[i].chop(1);
+    }
+    if (lines.constLast().isEmpty())
+        lines.removeLast(); // a final line feed ends the last line, it starts no new one
+    if (lines.size() > keep)
+        lines = lines.mid(lines.size() - keep);
+    return lines.join(u'\n');
+}
+
+WakeHelperManager::WakeHelperManager(const HelperPaths& paths, const ProcessLauncher& launcher,
+    const PlatformTools& tools, ResourceDirProvider resourceDir)
+    : m_paths(paths)
+    , m_launcher(launcher)
+    , m_tools(tools)
+    , m_resourceDir(std::move(resourceDir))
+{ }
+
+bool WakeHelperManager::is_wake_helper_installed() const
+{
+    return anyHelperInstalled(m_paths);
+}
+
+WakeHelperStatus WakeHelperManager::get_wake_helper_status() const
+{
+    WakeHelperStatus status;
+    status.installed = anyHelperInstalled(m_paths);
+    const HelperInstallation& selected = selectedInstallation(m_paths);
+
+    const ToolCommand jobList = m_tools.jobList();
+    const CapturedRun jobs = m_launcher.run_captured(jobList.program, jobList.arguments);
+    status.daemon_loaded = !jobs.startFailure && jobs.standardOutput.contains(selected.label);
+
+    if (const auto content = readWholeFile(selected.scheduleFile)) {
+        if (const auto schedule = readWakeSchedule(*content)) {
+            status.has_schedule = schedule->enabled && schedule->nextWake.has_value();
+            status.next_wake = schedule->nextWake;
+        }
+    }
+
+    if (const auto log = readWholeFile(selected.logFile))
+        status.log_tail = logTail(*log);
+    return status;
+}
+
+namespace {
+
+CommandReply runScript(const ResourceDirProvider& resourceDir, const ProcessLauncher& launcher,
+    const PlatformTools& tools, const ScriptRun& texts)
+{
+    const ResourceDirLookup resources = resourceDir ? resourceDir() : ResourceDirLookup {{}, u"unknown"_s};
+    if (!resources.found())
+        return commandError(u"Resource dir error: "_s + resources.error);
+
+    const QString helpersDir = QDir(resources.path).filePath(u"helpers"_s);
+    const QString script = QDir(helpersDir).filePath(texts.script);
+    if (!exists(script))
+        return commandError(texts.notFound + script);
+
+    QStringList bashArguments {script};
+    if (texts.passHelpersDir)
+        bashArguments.append(helpersDir);
+    const ToolCommand elevated = tools.runAsAdministrator(bashArguments);
+    const CapturedRun run = launcher.run_captured(elevated.program, elevated.arguments);
+    if (run.startFailure)
+        return commandError(texts.startFailed + *run.startFailure);
+    if (run.exitStatus == 0)
+        return commandResult(texts.appendOutput ? texts.succeeded + u'\n' + run.standardOutput : texts.succeeded);
+    if (tools.approvalRefused(run))
+        return commandError(texts.canceled);
+    return commandError(texts.failed + run.standardError);
+}
+
+} // namespace
+
+CommandReply WakeHelperManager::install_wake_helper() const
+{
+    return runScript(m_resourceDir, m_launcher, m_tools,
+        ScriptRun {u"install.sh"_s, true, u"Install script not found at: "_s, u"Failed to run installer: "_s,
+            u"Wake Helper installed successfully."_s, true, u"Installation canceled by the user."_s,
+            u"Installation failed: "_s});
+}
+
+CommandReply WakeHelperManager::uninstall_wake_helper() const
+{
+    return runScript(m_resourceDir, m_launcher, m_tools,
+        ScriptRun {u"uninstall.sh"_s, false, u"Uninstall script not found at: "_s, u"Failed to run uninstaller: "_s,
+            u"Wake Helper uninstalled successfully."_s, false, u"Uninstallation canceled by the user."_s,
+            u"Uninstallation failed: "_s});
+}

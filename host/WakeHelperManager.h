@@ -1,0 +1,64 @@
+#pragma once
+
+#include "CommandCaller.h"
+#include "HelperPaths.h"
+#include "PlatformTools.h"
+#include "ProcessLauncher.h"
+#include "ResourceDir.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// The status of the wake helper as the settings panel shows it.
+struct WakeHelperStatus
+{
+    bool installed = false; // the current or the former installation is installed
+    bool daemon_loaded = false; // the selected installation's label occurs in the job list
+    bool has_schedule = false; // the selected schedule file is readable, enabled and has a nextWake
+    std::optional<QString> next_wake; // its nextWake, whatever "enabled" says
+    std::optional<QString> log_tail; // last 10 lines of the selected log; none when unreadable
+
+    friend bool operator==(const WakeHelperStatus&, const WakeHelperStatus&) = default;
+};
+
+// The members as a JSON object (for the command reply).
+QJsonObject toJsonObject(const WakeHelperStatus& status);
+// Compact JSON with the members in declaration order and none as null, e.g.
+// {"installed":true,"daemon_loaded":true,"has_schedule":true,"next_wake":"2025-03-04T06:30:00","log_tail":null}
+QByteArray toCompactJson(const WakeHelperStatus& status);
+
+// The last 10 lines of a log's bytes: lines end at each line feed (a carriage return right before
+// it is dropped, a final line feed starts no further line), joined by single line feeds with none
+// at the end. An empty log gives an empty text; bytes that are not valid UTF-8 give none.
+std::optional<QString> logTail(const QByteArray& log);
+
+// The host's side of the wake helper: whether it is installed, its status, and installing or
+// removing it by running the scripts in the resources' "helpers" folder as administrator. Keeps no
+// state; every answer comes from the file system and the tools at the time of the call.
+class WakeHelperManager
+{
+public:
+    WakeHelperManager(const HelperPaths& paths, const ProcessLauncher& launcher, const PlatformTools& tools,
+        ResourceDirProvider resourceDir);
+
+    bool is_wake_helper_installed() const;
+    // Waits for the job-list tool. Degrades member by member, never fails.
+    WakeHelperStatus get_wake_helper_status() const;
+    // Runs "helpers/install.sh <helpers dir>" as administrator and waits, approval dialog included.
+    // "Wake Helper installed successfully.\n<script output>"; errors "Resource dir error: ...",
+    // "Install script not found at: ...", "Failed to run installer: ...",
+    // "Installation canceled by the user.", "Installation failed: <script errors>".
+    CommandReply install_wake_helper() const;
+    // Runs "helpers/uninstall.sh" as administrator and waits. "Wake Helper uninstalled
+    // successfully."; errors as for install with "Uninstall"/"uninstaller"/"Uninstallation".
+    CommandReply uninstall_wake_helper() const;
+
+private:
+    const HelperPaths& m_paths;
+    const ProcessLauncher& m_launcher;
+    const PlatformTools& m_tools;
+    ResourceDirProvider m_resourceDir;
+};

@@ -1,0 +1,71 @@
+#include "I18n.h"
+
+#include "CommandCaller.h"
+#include "I18nLog.h"
+#include "LanguageChoice.h"
+#include "LanguageStore.h"
+#include "Placeholders.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+I18n::I18n(LanguageStore* store, CommandCaller* bridge, QStringList systemLanguages, QObject* parent)
+    : QObject(parent)
+    , m_catalogue(Catalogue::fromResources())
+    , m_store(store)
+    , m_bridge(bridge)
+    , m_systemLanguages(std::move(systemLanguages))
+    , m_language(languageEnglish)
+{ }
+
+void I18n::setWindowApplier(std::function<void()> applyToWindow)
+{
+    m_applyToWindow = std::move(applyToWindow);
+}
+
+void I18n::init()
+{
+    m_language = detectLanguage(m_store ? m_store->load() : std::nullopt, m_systemLanguages);
+    apply();
+    reportToHost();
+}
+
+void I18n::setLanguage(const QString& language, bool persist)
+{
+    m_language = languageCode(language);
+    if (persist && m_store)
+        m_store->save(m_language);
+    apply();
+    reportToHost();
+    Q_EMIT languageChanged(m_language);
+}
+
+QString I18n::t(const QString& key, const QVariantMap& values) const
+{
+    const std::optional<QString> text = m_catalogue.text(m_language, key);
+    return text ? fillPlaceholders(*text, values) : key;
+}
+
+Translate I18n::translate() const
+{
+    return [self = QPointer<const I18n>(this)](
+               const QString& key, const QVariantMap& values) { return self ? self->t(key, values) : key; };
+}
+
+void I18n::apply() const
+{
+    if (m_applyToWindow)
+        m_applyToWindow();
+}
+
+void I18n::reportToHost() const
+{
+    if (!m_bridge)
+        return;
+    m_bridge->call(u"set_menu_language"_s, QJsonObject {{u"language"_s, m_language}}, [](const CommandReply& reply) {
+        if (!reply.ok)
+            qCWarning(lcI18n).noquote() << "Menu language could not be updated:" << reply.error;
+    });
+}

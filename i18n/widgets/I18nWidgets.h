@@ -1,0 +1,37 @@
+#pragma once
+
+class I18n;
+class QComboBox;
+class QWidget;
+
+// How the catalogue reaches widgets. A widget names the catalogue keys of its texts in dynamic
+// properties (markers); apply() fills them in the current language:
+//   "i18n"            its visible text (the "text" property, else "title", e.g. a QGroupBox)
+//   "i18nTitle"       its tooltip
+//   "i18nAriaLabel"   its accessible name
+//   "i18nPlaceholder" its placeholder text (QLineEdit and other text fields)
+// A widget may carry several markers, e.g. widget->setProperty(I18nWidgets::textMarker, u"save"_s).
+namespace I18nWidgets {
+
+inline constexpr const char* textMarker = "i18n";
+inline constexpr const char* titleMarker = "i18nTitle";
+inline constexpr const char* ariaLabelMarker = "i18nAriaLabel";
+inline constexpr const char* placeholderMarker = "i18nPlaceholder";
+// objectName of the language selector: a QComboBox whose items carry "en" and "de" as item data.
+inline constexpr const char16_t* languageSelectorName = u"language-select";
+
+// Fills every marked widget under root (root included, in tree order), sets the locale of root's
+// window to the current language, and shows the current language in the language selector under
+// root, if there is one, without emitting its change signals.
+void apply(const I18n& i18n, QWidget* root);
+
+// Makes a user's pick in selector switch the language (persisted). Programmatic changes of the
+// selector do not switch.
+void attachLanguageSelector(I18n& i18n, QComboBox* selector);
+
+// Makes window the whole window of the catalogue: I18n::init() and setLanguage() then apply() to it.
+// Attaches the language selector under window, if there is one. Once window is gone, applying does
+// nothing.
+void bindWindow(I18n& i18n, QWidget* window);
+
+} // namespace I18nWidgets

@@ -1,0 +1,138 @@
+#include "MacMenu.h"
+
+#include "MenuLabels.h"
+#include "ProductName.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Shortcuts that macOS has by convention but that have no platform-neutral standard key.
+QList<QKeySequence> macOnlyShortcut([[maybe_unused]] const QString& keys)
+{
+#ifdef Q_OS_MACOS
+    return {QKeySequence(keys)};
+#else
+    return {};
+#endif
+}
+
+QAction* addAction(QMenu* menu, const QString& label, const QList<QKeySequence>& shortcuts, QAction::MenuRole role,
+    std::function<void()> handler)
+{
+    QAction* action = menu->addAction(label);
+    action->setShortcuts(shortcuts);
+    action->setMenuRole(role);
+    QObject::connect(action, &QAction::triggered, action, std::move(handler));
+    return action;
+}
+
+// Runs the text-editing slot (e.g. "undo()") on the focused widget, if it has one.
+void onFocusedTextField(const char* slotSignature, const char* slotName)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->metaObject()->indexOfMethod(slotSignature) >= 0)
+        QMetaObject::invokeMethod(focus, slotName);
+}
+
+void onActiveWindow(const std::function<void(QWidget*)>& act)
+{
+    if (QWidget* window = QApplication::activeWindow())
+        act(window);
+}
+
+void showAboutBox(const QString& title)
+{
+    const AboutContent about = aboutContent();
+    auto* box = new QMessageBox(QMessageBox::NoIcon, title, about.applicationName);
+    box->setInformativeText(u"Version "_s + about.version);
+    box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
+void hideApplication()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible())
+            window->hide();
+    }
+}
+
+} // namespace
+
+AboutContent aboutContent()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return {productName, version.isEmpty() ? QStringLiteral(LERCHRUF_VERSION) : version};
+}
+
+MenuBuildResult build_macos_menu(const QString& language)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {nullptr, u"Menus need a running widget application"_s};
+
+    const MenuLabels labels = MenuLabels::forLanguage(language);
+    auto bar = std::make_unique<QMenuBar>(nullptr);
+
+    QMenu* application = bar->addMenu(productName);
+    const QString aboutTitle = labels.about;
+    addAction(application, labels.about, {}, QAction::AboutRole, [aboutTitle] { showAboutBox(aboutTitle); });
+    application->addSeparator();
+    addAction(application, labels.hide, macOnlyShortcut(u"Ctrl+H"_s), QAction::NoRole, hideApplication);
+    application->addSeparator();
+    addAction(application, labels.quit, QKeySequence::keyBindings(QKeySequence::Quit), QAction::QuitRole,
+        [] { QCoreApplication::quit(); });
+
+    QMenu* edit = bar->addMenu(labels.editMenu);
+    const auto editAction
+        = [edit](const QString& label, QKeySequence::StandardKey key, const char* signature, const char* name) {
+              addAction(edit, label, QKeySequence::keyBindings(key), QAction::NoRole,
+                  [signature, name] { onFocusedTextField(signature, name); });
+          };
+    editAction(labels.undo, QKeySequence::Undo, "undo()", "undo");
+    editAction(labels.redo, QKeySequence::Redo, "redo()", "redo");
+    edit->addSeparator();
+    editAction(labels.cut, QKeySequence::Cut, "cut()", "cut");
+    editAction(labels.copy, QKeySequence::Copy, "copy()", "copy");
+    editAction(labels.paste, QKeySequence::Paste, "paste()", "paste");
+    editAction(labels.selectAll, QKeySequence::SelectAll, "selectAll()", "selectAll");
+
+    QMenu* window = bar->addMenu(labels.windowMenu);
+    addAction(window, labels.minimize, macOnlyShortcut(u"Ctrl+M"_s), QAction::NoRole,
+        [] { onActiveWindow([](QWidget* w) { w->showMinimized(); }); });
+    addAction(window, labels.zoom, {}, QAction::NoRole,
+        [] { onActiveWindow([](QWidget* w) { w->isMaximized() ? w->showNormal() : w->showMaximized(); }); });
+    window->addSeparator();
+    addAction(window, labels.close, QKeySequence::keyBindings(QKeySequence::Close), QAction::NoRole,
+        [] { onActiveWindow([](QWidget* w) { w->close(); }); });
+
+    return {std::move(bar), QString()};
+}
+
+void installMenuShortcuts(QWidget* window, const QMenuBar& bar)
+{
+    if (!window)
+        return;
+    const QList<QAction*> menus = bar.actions();
+    for (const QAction* menuAction : menus) {
+        const QMenu* menu = menuAction->menu();
+        if (!menu)
+            continue;
+        const QList<QAction*> actions = menu->actions();
+        for (QAction* action : actions) {
+            if (!action->isSeparator() && !action->shortcuts().isEmpty())
+                window->addAction(action);
+        }
+    }
+}

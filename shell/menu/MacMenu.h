@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMenuBar>
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+
+// A built menu bar, or the reason it could not be built.
+struct MenuBuildResult
+{
+    std::unique_ptr<QMenuBar> menuBar; // null on failure
+    QString error; // the reason, when menuBar is null
+};
+
+// What the About box shows, the same in every language.
+struct AboutContent
+{
+    QString applicationName; // "Lerchruf"
+    QString version; // the application's version, e.g. "1.1.8"
+};
+// The application's version comes from QCoreApplication::applicationVersion() (on macOS read from
+// the bundle); where the application has none set, the version of this build.
+AboutContent aboutContent();
+
+// Builds the complete menu bar for language ("de" gives German labels, any other code English),
+// without installing it. Three menus of standard actions with the platform's standard shortcuts:
+//   "Lerchruf": About (opens the About box), separator, Hide (hides the application's windows),
+//               separator, Quit (ends the application)
+//   Edit:       Undo, Redo, separator, Cut, Copy, Paste, Select All (on the focused text field)
+//   Window:     Minimize, Zoom, separator, Close (of the active window; closing the last one ends
+//               the application)
+// The bar has no parent, so on macOS it is the application's global menu bar. Fails only when there
+// is no widget application to create menus in.
+MenuBuildResult build_macos_menu(const QString& language);
+
+// Lets the shortcuts of bar's actions work while window is active. Needed where a parentless menu bar
+// is not shown (Linux); harmless on macOS. The actions leave window again when bar is deleted.
+void installMenuShortcuts(QWidget* window, const QMenuBar& bar);

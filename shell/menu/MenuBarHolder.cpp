@@ -1,0 +1,52 @@
+#include "MenuBarHolder.h"
+
+#include "MenuLanguage.h"
+
+#include <QMenuBar>
+#include <QThread>
+#include <QWidget>
+
+MenuBarHolder::MenuBarHolder(Builder build, QObject* parent)
+    : QObject(parent)
+    , m_build(std::move(build))
+{ }
+
+MenuBarHolder::~MenuBarHolder() = default;
+
+std::optional<QString> MenuBarHolder::set_menu_language(const QString& language)
+{
+    if (QThread::currentThread() == thread())
+        return rebuild(language);
+    std::optional<QString> error;
+    QMetaObject::invokeMethod(
+        this, [this, &language, &error] { error = rebuild(language); }, Qt::BlockingQueuedConnection);
+    return error;
+}
+
+MenuBarHolder::LanguageHook MenuBarHolder::languageHook()
+{
+    return [self = QPointer<MenuBarHolder>(this)](const QString& language) -> std::optional<QString> {
+        if (!self)
+            return QStringLiteral("The menu bar is gone");
+        return self->set_menu_language(language);
+    };
+}
+
+void MenuBarHolder::setShortcutWindow(QWidget* window)
+{
+    m_shortcutWindow = window;
+    if (m_menuBar)
+        installMenuShortcuts(window, *m_menuBar);
+}
+
+std::optional<QString> MenuBarHolder::rebuild(const QString& language)
+{
+    MenuBuildResult built = m_build(normalize_language(language));
+    if (!built.menuBar)
+        return built.error;
+    // The new bar exists before the old one goes, so that a bar is in place at every moment.
+    m_menuBar = std::move(built.menuBar);
+    if (m_shortcutWindow)
+        installMenuShortcuts(m_shortcutWindow, *m_menuBar);
+    return std::nullopt;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "MacMenu.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenuBar;
+class QWidget;
+
+// Owns the menu bar in use and replaces it whole when the interface reports its language. Lives on
+// the main thread; calls from other threads are carried out there and wait for it (so the main
+// thread must never wait for such a caller).
+//
+// At start the shell installs the bar in the system language, and a failure there is fatal:
+//     if (auto error = holder.set_menu_language(systemMenuLanguage(runTool))) ...
+// After that the command "set_menu_language" reaches it through languageHook().
+class MenuBarHolder final : public QObject
+{
+public:
+    using Builder = std::function<MenuBuildResult(const QString& language)>;
+    // The host's hook for the command "set_menu_language": nothing on success, else the error text.
+    using LanguageHook = std::function<std::optional<QString>(const QString& language)>;
+
+    explicit MenuBarHolder(Builder build = build_macos_menu, QObject* parent = nullptr);
+    ~MenuBarHolder() override;
+
+    // Builds a menu bar in normalize_language(language) and installs it in place of the one in use,
+    // which is released. A failed build leaves the bar in use as it was and gives the build's error.
+    std::optional<QString> set_menu_language(const QString& language);
+    // set_menu_language() as the hook the host's command table calls.
+    LanguageHook languageHook();
+
+    // The window that carries the bar's shortcuts (see installMenuShortcuts); they follow every rebuild.
+    void setShortcutWindow(QWidget* window);
+
+    // The bar in use, null before the first successful set_menu_language().
+    QMenuBar* menuBar() const { return m_menuBar.get(); }
+
+private:
+    std::optional<QString> rebuild(const QString& language);
+
+    Builder m_build;
+    std::unique_ptr<QMenuBar> m_menuBar;
+    QPointer<QWidget> m_shortcutWindow;
+};

@@ -1,0 +1,101 @@
+#include "MenuLanguage.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The characters with the Unicode White_Space property (all of them lie in the BMP).
+bool isUnicodeWhiteSpace(char16_t c)
+{
+    return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 || c == 0x00A0 || c == 0x1680
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+QStringView trimUnicodeWhiteSpace(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isUnicodeWhiteSpace(text[begin].unicode()))
+        ++begin;
+    while (end > begin && isUnicodeWhiteSpace(text[end - 1].unicode()))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+} // namespace
+
+QString normalize_language(const QString& tag)
+{
+    const QStringView trimmed = trimUnicodeWhiteSpace(tag);
+    if (trimmed.isEmpty())
+        return u"en"_s;
+    QByteArray bytes = trimmed.toUtf8();
+    for (char& c : bytes) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return bytes.startsWith("de") ? u"de"_s : u"en"_s;
+}
+
+std::optional<QString> firstQuotedEntry(const QByteArray& output)
+{
+    const QString text = QString::fromUtf8(output);
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringView line = lines[i];
+        const bool endedByLineFeed = i + 1 < lines.size();
+        if (endedByLineFeed && line.endsWith(u'\r'))
+            line.chop(1);
+        const qsizetype open = line.indexOf(u'"');
+        if (open < 0)
+            continue;
+        const qsizetype close = line.indexOf(u'"', open + 1);
+        if (close < 0)
+            continue;
+        return line.sliced(open + 1, close - open - 1).toString();
+    }
+    return std::nullopt;
+}
+
+QString languageFromAppleLanguages(const QByteArray& output)
+{
+    const std::optional<QString> entry = firstQuotedEntry(output);
+    return entry ? normalize_language(*entry) : u"en"_s;
+}
+
+QByteArray renderAsAppleLanguages(const QStringList& tags)
+{
+    QByteArray output("(\n");
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        output += "    \"" + tags[i].toUtf8() + '"';
+        output += i + 1 < tags.size() ? ",\n" : "\n";
+    }
+    output += ")\n";
+    return output;
+}
+
+QString systemLanguageFromDefaults(const ToolRunner& runTool)
+{
+    if (!runTool)
+        return u"en"_s;
+    const ToolRun run = runTool(u"defaults"_s, {u"read"_s, u"-g"_s, u"AppleLanguages"_s});
+    if (!run.started || run.exitCode != 0)
+        return u"en"_s;
+    return languageFromAppleLanguages(run.standardOutput);
+}
+
+QString systemLanguageFromLocale()
+{
+    return languageFromAppleLanguages(renderAsAppleLanguages(QLocale::system().uiLanguages()));
+}
+
+QString systemMenuLanguage([[maybe_unused]] const ToolRunner& runTool)
+{
+#ifdef Q_OS_MACOS
+    return systemLanguageFromDefaults(runTool);
+#else
+    return systemLanguageFromLocale();
+#endif
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ToneRenderer.h"
+
+#include <QAudioFormat>
+#include <QIODevice>
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// The audio output's source: a read-only, endless QIODevice that renders on demand in whatever
+// sample layout the output was opened with. Reads by the output and commands of the player may
+// come from different threads, so both go through one lock.
+class RendererDevice final : public QIODevice
+{
+public:
+    explicit RendererDevice(std::uint64_t randomSeed, QObject* parent = nullptr);
+
+    // The layout of the bytes handed out: the renderer's sample rate, any channel count (the mono
+    // signal is copied to each channel), sample format UInt8, Int16, Int32 or Float.
+    void setOutputFormat(const QAudioFormat& format);
+
+    // Runs fn(ToneRenderer&) under the lock and returns its result.
+    template<typename Fn> decltype(auto) withRenderer(Fn&& fn)
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::forward<Fn>(fn)(m_renderer);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    std::mutex m_mutex;
+    ToneRenderer m_renderer;
+    QAudioFormat m_format;
+    std::vector<float> m_scratch;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A folder of stand-in tools for the host's ProcessLauncher. Each stub records the arguments of
+// every run, then writes the standard output and error it was given and exits with its status.
+// Hand binDir() to the launcher as its search path.
+class StubTools
+{
+public:
+    StubTools();
+
+    QString binDir() const;
+    QString root() const { return m_dir.path(); }
+
+    // shellBeforeExit: extra /bin/sh lines run after recording and before exiting.
+    void add(const QString& name, int exitStatus = 0, const QByteArray& standardOutput = {},
+        const QByteArray& standardError = {}, const QByteArray& shellBeforeExit = {});
+    // A file of that name that may not be executed.
+    void addNotExecutable(const QString& name);
+
+    // The arguments of each finished run of the tool, in no particular order.
+    QList<QStringList> calls(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Creates an empty file (and its folders) at path.
+void touchFile(const QString& path);

@@ -1,0 +1,329 @@
+#include "CommandBridge.h"
+#include "ManualClock.h"
+#include "StubTools.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(HostPlatform)
+
+// Routing, argument conversion and the power commands, through the bridge as the shell calls it,
+// with stub tools on the search path and the installation paths inside a temporary folder.
+class TestCommandBridge : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void commands_data();
+    void commands();
+    void unknownNamesAreNotTaken_data();
+    void unknownNamesAreNotTaken();
+    void eachCallStartsOneMoreTool();
+    void powerToolMissingOrFailing_data();
+    void powerToolMissingOrFailing();
+    void setMenuLanguage_data();
+    void setMenuLanguage();
+    void setMenuLanguageFromAWorkerRunsOnTheMainThread();
+    void wrongTypesForEveryCommandNeverCrash();
+};
+
+namespace {
+
+QJsonObject object(const QByteArray& json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+QByteArray replyText(const CommandReply& reply)
+{
+    if (!reply.ok)
+        return "error: " + reply.error.toUtf8();
+    return QJsonDocument(QJsonArray {reply.value}).toJson(QJsonDocument::Compact);
+}
+
+struct Fixture
+{
+    explicit Fixture(HostPlatform platform, MenuLanguageHandler menu = {})
+    {
+        HostSetup setup;
+        setup.platform = platform;
+        setup.pathRoot = root.path();
+        setup.searchPath = tools.binDir();
+        setup.resourceDir = [this] { return ResourceDirLookup {root.filePath(u"resources"_s), {}}; };
+        setup.clock = &clock;
+        setup.setMenuLanguage = std::move(menu);
+        bridge = std::make_unique<CommandBridge>(std::move(setup));
+    }
+
+    StubTools tools;
+    QTemporaryDir root;
+    ManualClock clock;
+    std::unique_ptr<CommandBridge> bridge;
+};
+
+} // namespace
+
+void TestCommandBridge::commands_data()
+{
+    QTest::addColumn<HostPlatform>("platform");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("arguments");
+    QTest::addColumn<QByteArray>("reply"); // [result] compact, or "error: <text>"
+    QTest::addColumn<QString>("tool"); // the tool that must have started, if any
+    QTest::addColumn<QStringList>("toolArgs");
+
+    const auto mac = HostPlatform::MacOS;
+    const auto linux = HostPlatform::Linux;
+    const QString none;
+
+    QTest::newRow("prevent_sleep 720") << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":720})")
+                                       << QByteArray(R"(["Sleep prevented for 720 minutes"])") << u"caffeinate"_s
+                                       << QStringList {u"-d"_s, u"-t"_s, u"43200"_s};
+    QTest::newRow("prevent_sleep 0") << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":0})")
+                                     << QByteArray(R"(["Sleep prevented for 0 minutes"])") << u"caffeinate"_s
+                                     << QStringList {u"-d"_s, u"-t"_s, u"0"_s};
+    QTest::newRow("prevent_sleep largest") << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":4294967295})")
+                                           << QByteArray(R"(["Sleep prevented for 4294967295 minutes"])")
+                                           << u"caffeinate"_s << QStringList {u"-d"_s, u"-t"_s, u"257698037700"_s};
+    QTest::newRow("prevent_sleep Linux") << linux << u"prevent_sleep"_s << QByteArray(R"({"minutes":720})")
+                                         << QByteArray(R"(["Sleep prevented for 720 minutes"])") << u"systemd-inhibit"_s
+                                         << QStringList {u"--what=idle:sleep"_s, u"--who=Lerchruf"_s,
+                                                u"--why=Keeping the computer awake for alarms"_s, u"sleep"_s,
+                                                u"43200"_s};
+    QTest::newRow("prevent_sleep as text")
+        << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":"720"})")
+        << QByteArray("error: invalid args `minutes` for command `prevent_sleep`: invalid type: string \"720\", "
+                      "expected u32")
+        << none << QStringList {};
+    QTest::newRow("prevent_sleep fraction")
+        << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":720.5})")
+        << QByteArray("error: invalid args `minutes` for command `prevent_sleep`: invalid type: floating point "
+                      "`720.5`, expected u32")
+        << none << QStringList {};
+    QTest::newRow("prevent_sleep negative")
+        << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":-1})")
+        << QByteArray("error: invalid args `minutes` for command `prevent_sleep`: invalid value: integer `-1`, "
+                      "expected u32")
+        << none << QStringList {};
+    QTest::newRow("prevent_sleep too large")
+        << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":4294967296})")
+        << QByteArray("error: invalid args `minutes` for command `prevent_sleep`: invalid value: integer "
+                      "`4294967296`, expected u32")
+        << none << QStringList {};
+    QTest::newRow("prevent_sleep empty")
+        << mac << u"prevent_sleep"_s << QByteArray("{}")
+        << QByteArray("error: invalid args `minutes` for command `prevent_sleep`: command prevent_sleep missing "
+                      "required key minutes")
+        << none << QStringList {};
+    QTest::newRow("wake_screen extra members")
+        << mac << u"wake_screen"_s << QByteArray(R"({"minutes":"x","a":[1]})") << QByteArray(R"(["Screen awakened"])")
+        << u"caffeinate"_s << QStringList {u"-u"_s, u"-t"_s, u"5"_s};
+    QTest::newRow("wake_screen Linux") << linux << u"wake_screen"_s << QByteArray("{}")
+                                       << QByteArray(R"(["Screen awakened"])") << u"xdg-screensaver"_s
+                                       << QStringList {u"reset"_s};
+    QTest::newRow("check_sleep_permission") << mac << u"check_sleep_permission"_s << QByteArray(R"({"x":null})")
+                                            << QByteArray("[true]") << none << QStringList {};
+    QTest::newRow("schedule_wake hour 256")
+        << mac << u"schedule_wake"_s << QByteArray(R"({"hour":256,"minute":0})")
+        << QByteArray("error: invalid args `hour` for command `schedule_wake`: invalid value: integer `256`, "
+                      "expected u8")
+        << none << QStringList {};
+    QTest::newRow("schedule_wake minute missing")
+        << mac << u"schedule_wake"_s << QByteArray(R"({"hour":7})")
+        << QByteArray("error: invalid args `minute` for command `schedule_wake`: command schedule_wake missing "
+                      "required key minute")
+        << none << QStringList {};
+    QTest::newRow("update_wake_schedule next wake number")
+        << mac << u"update_wake_schedule"_s << QByteArray(R"({"nextWake":5})")
+        << QByteArray("error: invalid args `nextWake` for command `update_wake_schedule`: invalid type: integer `5`, "
+                      "expected a string")
+        << none << QStringList {};
+    QTest::newRow("update_wake_schedule label after good texts")
+        << mac << u"update_wake_schedule"_s << QByteArray(R"({"nextWake":"a","alarmTime":null,"label":{}})")
+        << QByteArray("error: invalid args `label` for command `update_wake_schedule`: invalid type: map, expected a "
+                      "string")
+        << none << QStringList {};
+    QTest::newRow("set_menu_language missing")
+        << mac << u"set_menu_language"_s << QByteArray("{}")
+        << QByteArray("error: invalid args `language` for command `set_menu_language`: command set_menu_language "
+                      "missing required key language")
+        << none << QStringList {};
+    QTest::newRow("set_menu_language null")
+        << mac << u"set_menu_language"_s << QByteArray(R"({"language":null})")
+        << QByteArray("error: invalid args `language` for command `set_menu_language`: invalid type: null, expected "
+                      "a string")
+        << none << QStringList {};
+}
+
+void TestCommandBridge::commands()
+{
+    QFETCH(HostPlatform, platform);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, arguments);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, tool);
+    QFETCH(QStringList, toolArgs);
+
+    Fixture f(platform);
+    for (const QString& stub : {u"caffeinate"_s, u"systemd-inhibit"_s, u"xdg-screensaver"_s})
+        f.tools.add(stub);
+    const std::optional<CommandReply> answer = f.bridge->handle(name, object(arguments));
+    QVERIFY(answer.has_value());
+    QCOMPARE(replyText(*answer), reply);
+
+    if (!tool.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(tool).size(), 1, 20000);
+        QCOMPARE(f.tools.calls(tool).constFirst(), toolArgs);
+    }
+    // A refused call touches nothing: no schedule file appears.
+    if (!answer->ok) {
+        const HelperPaths paths(f.root.path(), platform);
+        QVERIFY(!QFile::exists(paths.current().scheduleFile));
+    }
+}
+
+void TestCommandBridge::unknownNamesAreNotTaken_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("letter case") << u"Prevent_sleep"_s;
+    QTest::newRow("hyphen") << u"prevent-sleep"_s;
+    QTest::newRow("trailing blank") << u"prevent_sleep "_s;
+    QTest::newRow("leading blank") << u" wake_screen"_s;
+    QTest::newRow("empty") << u""_s;
+    QTest::newRow("window operation") << u"close"_s;
+}
+
+void TestCommandBridge::unknownNamesAreNotTaken()
+{
+    QFETCH(QString, name);
+    Fixture f(HostPlatform::MacOS);
+    f.tools.add(u"caffeinate"_s);
+    QVERIFY(!f.bridge->handle(name, object(R"({"minutes":5})")).has_value());
+    const CommandReply reply = f.bridge->answer(name, {});
+    QVERIFY(!reply.ok);
+    QCOMPARE(reply.error, u"Command "_s + name + u" not found"_s);
+}
+
+void TestCommandBridge::eachCallStartsOneMoreTool()
+{
+    Fixture f(HostPlatform::MacOS);
+    f.tools.add(u"caffeinate"_s);
+    QVERIFY(f.bridge->answer(u"prevent_sleep"_s, object(R"({"minutes":720})")).ok);
+    QVERIFY(f.bridge->answer(u"prevent_sleep"_s, object(R"({"minutes":600})")).ok);
+    QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(u"caffeinate"_s).size(), 2, 20000);
+}
+
+void TestCommandBridge::powerToolMissingOrFailing_data()
+{
+    QTest::addColumn<HostPlatform>("platform");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("toolPresent"); // present but failing right after its start
+    QTest::addColumn<QByteArray>("reply");
+    const QByteArray missing("error: Error: No such file or directory");
+    QTest::newRow("prevent_sleep macOS missing") << HostPlatform::MacOS << u"prevent_sleep"_s << false << missing;
+    QTest::newRow("wake_screen macOS missing") << HostPlatform::MacOS << u"wake_screen"_s << false << missing;
+    QTest::newRow("prevent_sleep Linux missing") << HostPlatform::Linux << u"prevent_sleep"_s << false << missing;
+    QTest::newRow("wake_screen Linux missing") << HostPlatform::Linux << u"wake_screen"_s << false << missing;
+    QTest::newRow("wake_screen tool fails")
+        << HostPlatform::MacOS << u"wake_screen"_s << true << QByteArray(R"(["Screen awakened"])");
+    QTest::newRow("prevent_sleep tool fails")
+        << HostPlatform::Linux << u"prevent_sleep"_s << true << QByteArray(R"(["Sleep prevented for 1 minutes"])");
+}
+
+void TestCommandBridge::powerToolMissingOrFailing()
+{
+    QFETCH(HostPlatform, platform);
+    QFETCH(QString, name);
+    QFETCH(bool, toolPresent);
+    QFETCH(QByteArray, reply);
+    Fixture f(platform);
+    if (toolPresent) {
+        for (const QString& stub : {u"caffeinate"_s, u"systemd-inhibit"_s, u"xdg-screensaver"_s})
+            f.tools.add(stub, 1, {}, "unrecognized option\n");
+    }
+    QCOMPARE(replyText(f.bridge->answer(name, object(R"({"minutes":1})"))), reply);
+    if (toolPresent) {
+        const QString tool = name == u"wake_screen"_s ? u"caffeinate"_s : u"systemd-inhibit"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(tool).size(), 1, 20000);
+    }
+}
+
+void TestCommandBridge::setMenuLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("de") << u"de"_s << QByteArray("[null]");
+    QTest::newRow("anything else is the shell's business") << u" EN-us"_s << QByteArray("[null]");
+    QTest::newRow("failure passed on") << u"fail"_s << QByteArray("error: menu bar refused");
+}
+
+void TestCommandBridge::setMenuLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, reply);
+    QStringList seen;
+    Fixture f(HostPlatform::MacOS, [&seen](const QString& l) -> std::optional<QString> {
+        seen.append(l);
+        if (l == u"fail"_s)
+            return u"menu bar refused"_s;
+        return std::nullopt;
+    });
+    QJsonObject arguments {{u"language"_s, language}};
+    QCOMPARE(replyText(f.bridge->answer(u"set_menu_language"_s, arguments)), reply);
+    QCOMPARE(seen, QStringList {language});
+}
+
+void TestCommandBridge::setMenuLanguageFromAWorkerRunsOnTheMainThread()
+{
+    QThread* menuThread = nullptr;
+    Fixture f(HostPlatform::MacOS, [&menuThread](const QString&) -> std::optional<QString> {
+        menuThread = QThread::currentThread();
+        return std::nullopt;
+    });
+    CommandReply reply;
+    bool done = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        reply = f.bridge->answer(u"set_menu_language"_s, {{u"language"_s, u"en"_s}});
+        done = true;
+    }));
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000); // the main thread's event loop runs the menu work meanwhile
+    worker->wait();
+    QVERIFY(reply.ok);
+    QCOMPARE(menuThread, QThread::currentThread());
+}
+
+// Every command, every argument slot, every wrong kind of value: always an answer, never a crash,
+// and for commands with arguments a conversion error.
+void TestCommandBridge::wrongTypesForEveryCommandNeverCrash()
+{
+    Fixture f(HostPlatform::Linux, [](const QString&) { return std::optional<QString>(); });
+    const QList<QJsonValue> wrong {QJsonValue(QJsonValue::Null), true, -5, 1.5, 1e300, u"text"_s,
+        QString(1 << 20, u'x'), QString::fromUtf8("\xff\xfe\x01"), QJsonArray {1}, QJsonObject {{u"a"_s, 1}}};
+    const QStringList keys {
+        u"minutes"_s, u"hour"_s, u"minute"_s, u"nextWake"_s, u"alarmTime"_s, u"label"_s, u"language"_s};
+    for (const QString& name : CommandBridge::commandNames()) {
+        if (name.contains(u"install"_s) || name == u"get_wake_helper_status"_s || name == u"prevent_sleep"_s
+            || name == u"wake_screen"_s) {
+            continue; // no arguments (or tools) to trip over beyond what the table rows cover
+        }
+        for (const QString& key : keys) {
+            for (const QJsonValue& value : wrong) {
+                QJsonObject arguments {{u"minutes"_s, 1}, {u"hour"_s, 1}, {u"minute"_s, 1}, {u"language"_s, u"en"_s}};
+                arguments.insert(key, value);
+                const CommandReply reply = f.bridge->answer(name, arguments);
+                if (!reply.ok)
+                    QVERIFY2(reply.error.startsWith(u"invalid args `"_s + key + u"` for command `"_s + name),
+                        qPrintable(name + u' ' + key + u": "_s + reply.error.left(200)));
+            }
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCommandBridge)
+#include "tst_commandbridge.moc"

@@ -1,0 +1,173 @@
+#include "ProcessLauncher.h"
+#include "StubTools.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+class TestProcessLauncher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startDetachedPassesArgumentsUnchanged();
+    void startFailures_data();
+    void startFailures();
+    void runCaptured_data();
+    void runCaptured();
+    void runCapturedDrainsBothStreams();
+    void searchPathReachesTheTool();
+    void detachedToolsLeaveNoZombie();
+};
+
+void TestProcessLauncher::startDetachedPassesArgumentsUnchanged()
+{
+    StubTools tools;
+    tools.add(u"tool"_s);
+    const ProcessLauncher launcher(tools.binDir());
+    const QStringList arguments {
+        u"-d"_s, u""_s, u"two words"_s, u"'single' \"double\" $HOME `x` \\"_s, u"line\nbreak"_s, u"Wecker ☀"_s};
+    QCOMPARE(launcher.start_detached(u"tool"_s, arguments), std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"tool"_s).size(), 1, 20000);
+    QCOMPARE(tools.calls(u"tool"_s).constFirst(), arguments);
+}
+
+void TestProcessLauncher::startFailures_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("not on the search path") << u"caffeinate"_s << u"No such file or directory"_s;
+    QTest::newRow("missing absolute path") << u"/nonexistent/caffeinate"_s << u"No such file or directory"_s;
+    QTest::newRow("not executable") << u"plain"_s << u"Permission denied"_s;
+    QTest::newRow("a folder on the search path is skipped") << u"folder"_s << u"No such file or directory"_s;
+    QTest::newRow("empty name") << u""_s << u"No such file or directory"_s;
+}
+
+void TestProcessLauncher::startFailures()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, description);
+    StubTools tools;
+    tools.addNotExecutable(u"plain"_s);
+    QDir(tools.binDir()).mkdir(u"folder"_s);
+    const ProcessLauncher launcher(tools.binDir());
+    QCOMPARE(launcher.start_detached(program, {u"-u"_s}), std::optional(description));
+    const CapturedRun run = launcher.run_captured(program, {});
+    QCOMPARE(run.startFailure, std::optional(description));
+    QVERIFY(!run.succeeded());
+}
+
+void TestProcessLauncher::runCaptured_data()
+{
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QByteArray>("shell");
+    QTest::addColumn<int>("expectedStatus");
+    QTest::addColumn<QString>("expectedOut");
+    QTest::addColumn<QString>("expectedErr");
+
+    QTest::newRow("success") << 0 << QByteArray("list\n") << QByteArray() << QByteArray() << 0 << u"list\n"_s << u""_s;
+    QTest::newRow("failure with both outputs")
+        << 3 << QByteArray("partial") << QByteArray("broken\n") << QByteArray() << 3 << u"partial"_s << u"broken\n"_s;
+    QTest::newRow("pkexec refusal status") << 126 << QByteArray() << QByteArray("Not authorized\n") << QByteArray()
+                                           << 126 << u""_s << u"Not authorized\n"_s;
+    QTest::newRow("invalid utf-8 replaced")
+        << 1
+        << QByteArray("a\xff"
+                      "b")
+        << QByteArray("\xc3(") << QByteArray() << 1 << u"a\uFFFDb"_s << u"\uFFFD("_s;
+    QTest::newRow("killed by a signal") << 0 << QByteArray() << QByteArray() << QByteArray("kill -9 $$") << 128 + 9
+                                        << u""_s << u""_s;
+    QTest::newRow("stdin is empty") << 0 << QByteArray() << QByteArray() << QByteArray("cat; echo end") << 0
+                                    << u"end\n"_s << u""_s;
+}
+
+void TestProcessLauncher::runCaptured()
+{
+    QFETCH(int, exitStatus);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(QByteArray, shell);
+    StubTools tools;
+    tools.add(u"tool"_s, exitStatus, out, err, shell);
+    const CapturedRun run = ProcessLauncher(tools.binDir()).run_captured(u"tool"_s, {u"list"_s});
+    QCOMPARE(run.startFailure, std::nullopt);
+    QTEST(run.exitStatus, "expectedStatus");
+    QTEST(run.standardOutput, "expectedOut");
+    QTEST(run.standardError, "expectedErr");
+    QCOMPARE(tools.calls(u"tool"_s), QList<QStringList> {{u"list"_s}});
+}
+
+void TestProcessLauncher::runCapturedDrainsBothStreams()
+{
+    // Far more than a pipe holds, on both streams at once: reading only one would stall the tool.
+    StubTools tools;
+    tools.add(u"tool"_s, 0, {}, {},
+        "i=0; while [ $i -lt 2000 ]; do echo 'a line of some length for the output stream ...............'; "
+        "echo 'and one for the error stream ........................................' >&2; i=$((i+1)); done");
+    const CapturedRun run = ProcessLauncher(tools.binDir()).run_captured(u"tool"_s, {});
+    QCOMPARE(run.exitStatus, 0);
+    QCOMPARE(run.standardOutput.count(u'\n'), 2000);
+    QCOMPARE(run.standardError.count(u'\n'), 2000);
+}
+
+void TestProcessLauncher::searchPathReachesTheTool()
+{
+    StubTools tools;
+    tools.add(u"tool"_s, 0, {}, {}, "printf '%s' \"$OLDPATH\"");
+    // The stub resets PATH for itself; it reports the PATH it was started with through OLDPATH.
+    QFile script(QDir(tools.binDir()).filePath(u"tool"_s));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    QByteArray text = script.readAll();
+    script.close();
+    text.replace("PATH=/usr/bin:/bin\n", "OLDPATH=$PATH\nPATH=/usr/bin:/bin\n");
+    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write(text);
+    script.close();
+
+    const QString searchPath = u"/nonexistent:"_s + tools.binDir();
+    QCOMPARE(ProcessLauncher(searchPath).run_captured(u"tool"_s, {}).standardOutput, searchPath);
+}
+
+namespace {
+
+// Children of this process that have ended but were never collected.
+int zombieChildren()
+{
+    int zombies = 0;
+    const QString self = QString::number(::getpid());
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // "pid (name) state ppid ...": the name may hold blanks, so read after the last ')'.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self.toUtf8())
+            ++zombies;
+    }
+    return zombies;
+}
+
+} // namespace
+
+void TestProcessLauncher::detachedToolsLeaveNoZombie()
+{
+    if (!QDir(u"/proc/self"_s).exists())
+        QSKIP("needs /proc");
+    StubTools tools;
+    tools.add(u"tool"_s);
+    const ProcessLauncher launcher(tools.binDir());
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(launcher.start_detached(u"tool"_s, {QString::number(i)}), std::nullopt);
+    QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"tool"_s).size(), 5, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(zombieChildren(), 0, 20000);
+}
+
+QTEST_GUILESS_MAIN(TestProcessLauncher)
+#include "tst_processlauncher.moc"

@@ -1,0 +1,378 @@
+#include "HelperInstallChecks.h"
+#include "HelperPaths.h"
+#include "PlatformTools.h"
+#include "ProcessLauncher.h"
+#include "StubTools.h"
+#include "WakeHelperManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(HostPlatform)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    touchFile(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+struct Fixture
+{
+    explicit Fixture(HostPlatform platform, QString resources = {})
+        : paths(root.path(), platform)
+        , launcher(tools.binDir())
+        , platformTools(platform)
+        , resourceDir(resources.isEmpty() ? root.filePath(u"resources"_s) : resources)
+        , manager(paths, launcher, platformTools, [this] { return lookup; })
+    {
+        lookup = ResourceDirLookup {resourceDir, {}};
+    }
+
+    void install(const HelperInstallation& installation)
+    {
+        touchFile(installation.executable);
+        touchFile(installation.serviceFile);
+    }
+
+    QTemporaryDir root;
+    StubTools tools;
+    HelperPaths paths;
+    ProcessLauncher launcher;
+    PlatformTools platformTools;
+    QString resourceDir;
+    ResourceDirLookup lookup;
+    WakeHelperManager manager;
+};
+
+} // namespace
+
+class TestWakeHelperManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void installChecks_data();
+    void installChecks();
+    void status_data();
+    void status();
+    void logTail_data();
+    void logTail();
+    void compactJson();
+    void scripts_data();
+    void scripts();
+    void elevatedRunFindsScriptsInAwkwardFolders_data();
+    void elevatedRunFindsScriptsInAwkwardFolders();
+};
+
+void TestWakeHelperManager::installChecks_data()
+{
+    QTest::addColumn<QStringList>("present"); // files created: exe, svc, oldexe, oldsvc, or link variants
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("formerSelected");
+
+    QTest::newRow("neither") << QStringList {} << false << false;
+    QTest::newRow("current") << QStringList {u"exe"_s, u"svc"_s} << true << false;
+    QTest::newRow("former only") << QStringList {u"oldexe"_s, u"oldsvc"_s} << true << true;
+    QTest::newRow("both") << QStringList {u"exe"_s, u"svc"_s, u"oldexe"_s, u"oldsvc"_s} << true << false;
+    QTest::newRow("executable without service file") << QStringList {u"exe"_s} << false << false;
+    QTest::newRow("service file without executable") << QStringList {u"svc"_s} << false << false;
+    QTest::newRow("half current, whole former") << QStringList {u"exe"_s, u"oldexe"_s, u"oldsvc"_s} << true << true;
+    QTest::newRow("executable as a working link") << QStringList {u"exe-link"_s, u"svc"_s} << true << false;
+    QTest::newRow("executable as a dangling link") << QStringList {u"exe-dangling"_s, u"svc"_s} << false << false;
+}
+
+void TestWakeHelperManager::installChecks()
+{
+    QFETCH(QStringList, present);
+    QFETCH(bool, installed);
+    QFETCH(bool, formerSelected);
+    Fixture f(HostPlatform::MacOS);
+    const HelperInstallation& cur = f.paths.current();
+    const HelperInstallation& old = f.paths.former();
+    for (const QString& item : present) {
+        if (item == u"exe"_s)
+            touchFile(cur.executable);
+        if (item == u"svc"_s)
+            touchFile(cur.serviceFile);
+        if (item == u"oldexe"_s)
+            touchFile(old.executable);
+        if (item == u"oldsvc"_s)
+            touchFile(old.serviceFile);
+        if (item == u"exe-link"_s || item == u"exe-dangling"_s) {
+            const QString target = f.root.filePath(u"real-helper"_s);
+            if (item == u"exe-link"_s)
+                touchFile(target);
+            QDir().mkpath(QFileInfo(cur.executable).absolutePath());
+            QVERIFY(QFile::link(target, cur.executable));
+        }
+    }
+    QCOMPARE(f.manager.is_wake_helper_installed(), installed);
+    QCOMPARE(&selectedInstallation(f.paths), formerSelected ? &old : &cur);
+}
+
+void TestWakeHelperManager::status_data()
+{
+    QTest::addColumn<HostPlatform>("platform");
+    QTest::addColumn<bool>("formerOnly");
+    QTest::addColumn<bool>("jobListPresent");
+    QTest::addColumn<QByteArray>("jobList");
+    QTest::addColumn<QByteArray>("schedule"); // "<none>" for no file
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray noFile("<none>");
+    const QByteArray enabled(R"({"nextWake":"2025-03-04T06:30:00","enabled":true,"alarmTime":"06:30","label":"x"})");
+    const QByteArray macJobs("PID\tStatus\tLabel\n-\t0\tcom.apple.x\n123\t0\tde.feinkram.lerchruf.wake-helper\n");
+    const QByteArray linuxJobs("de.feinkram.lerchruf.wake-helper.service loaded active running Lerchruf wake helper\n");
+
+    QTest::newRow("nothing installed, nothing there")
+        << HostPlatform::MacOS << false << true << QByteArray("PID\tStatus\tLabel\n") << noFile
+        << QByteArray(R"({"installed":false,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
+                      R"("log_tail":null})");
+    QTest::newRow("current, loaded, scheduled")
+        << HostPlatform::MacOS << false << true << macJobs << enabled
+        << QByteArray(R"({"installed":true,"daemon_loaded":true,"has_schedule":true,)"
+                      R"("next_wake":"2025-03-04T06:30:00","log_tail":null})");
+    QTest::newRow("Linux unit list") << HostPlatform::Linux << false << true << linuxJobs << enabled
+                                     << QByteArray(R"({"installed":true,"daemon_loaded":true,"has_schedule":true,)"
+                                                   R"("next_wake":"2025-03-04T06:30:00","log_tail":null})");
+    QTest::newRow("label inside a longer label")
+        << HostPlatform::MacOS << false << true << QByteArray("1\t0\tx.de.feinkram.lerchruf.wake-helper.old\n")
+        << noFile
+        << QByteArray(R"({"installed":true,"daemon_loaded":true,"has_schedule":false,"next_wake":null,)"
+                      R"("log_tail":null})");
+    QTest::newRow("former only looks for the former label")
+        << HostPlatform::MacOS << true << true << macJobs << enabled
+        << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":true,)"
+                      R"("next_wake":"2025-03-04T06:30:00","log_tail":null})");
+    QTest::newRow("job list missing")
+        << HostPlatform::MacOS << false << false << QByteArray() << noFile
+        << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
+                      R"("log_tail":null})");
+    QTest::newRow("disabled with next wake")
+        << HostPlatform::MacOS << false << true << QByteArray() << QByteArray(R"({"nextWake":"n","enabled":false})")
+        << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":"n",)"
+                      R"("log_tail":null})");
+    QTest::newRow("enabled without next wake")
+        << HostPlatform::MacOS << false << true << QByteArray() << QByteArray(R"({"enabled":true})")
+        << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
+                      R"("log_tail":null})");
+    QTest::newRow("half-written schedule")
+        << HostPlatform::MacOS << false << true << QByteArray() << QByteArray("{\n  \"nextWake\": \"20")
+        << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
+                      R"("log_tail":null})");
+    QTest::newRow("repeated key")
+        << HostPlatform::MacOS << false << true << QByteArray()
+        << QByteArray(R"({"nextWake":"n","enabled":true,"enabled":true})")
+        << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
+                      R"("log_tail":null})");
+}
+
+void TestWakeHelperManager::status()
+{
+    QFETCH(HostPlatform, platform);
+    QFETCH(bool, formerOnly);
+    QFETCH(bool, jobListPresent);
+    QFETCH(QByteArray, jobList);
+    QFETCH(QByteArray, schedule);
+    QFETCH(QByteArray, expected);
+    Fixture f(platform);
+    const bool nothingInstalled = expected.startsWith(R"({"installed":false)");
+    if (!nothingInstalled)
+        f.install(formerOnly ? f.paths.former() : f.paths.current());
+    const HelperInstallation& selected = formerOnly ? f.paths.former() : f.paths.current();
+    if (jobListPresent)
+        f.tools.add(PlatformTools(platform).jobList().program, 1, jobList); // the exit status is ignored
+    if (schedule != "<none>")
+        writeFile(selected.scheduleFile, schedule);
+    QCOMPARE(toCompactJson(f.manager.get_wake_helper_status()), expected);
+    if (jobListPresent)
+        QCOMPARE(f.tools.calls(PlatformTools(platform).jobList().program),
+            QList<QStringList> {PlatformTools(platform).jobList().arguments});
+}
+
+void TestWakeHelperManager::logTail_data()
+{
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<std::optional<QString>>("tail");
+    QByteArray lines25;
+    for (int i = 1; i <= 25; ++i)
+        lines25 += "line " + QByteArray::number(i) + '\n';
+    QString last10;
+    for (int i = 16; i <= 25; ++i)
+        last10 += u"line "_s + QString::number(i) + (i < 25 ? u"\n"_s : u""_s);
+
+    QTest::newRow("25 lines") << lines25 << std::optional(last10);
+    QTest::newRow("3 lines") << QByteArray("a\nb\nc\n") << std::optional(u"a\nb\nc"_s);
+    QTest::newRow("no final line feed") << QByteArray("a\nb") << std::optional(u"a\nb"_s);
+    QTest::newRow("empty") << QByteArray() << std::optional(u""_s);
+    QTest::newRow("one empty line") << QByteArray("\n") << std::optional(u""_s);
+    QTest::newRow("blank lines kept") << QByteArray("a\n\nb\n") << std::optional(u"a\n\nb"_s);
+    QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << std::optional(u"a\nb"_s);
+    QTest::newRow("lone carriage return kept") << QByteArray("a\rb\n") << std::optional(u"a\rb"_s);
+    QTest::newRow("utf-8") << QByteArray("Weckzeit \xe2\x98\x80\n") << std::optional(u"Weckzeit ☀"_s);
+    QTest::newRow("invalid utf-8") << QByteArray("ok\n\xff\n") << std::optional<QString>();
+}
+
+void TestWakeHelperManager::logTail()
+{
+    QFETCH(QByteArray, log);
+    QFETCH(std::optional<QString>, tail);
+    QCOMPARE(::logTail(log), tail);
+
+    // And through the status, read from the selected installation's log file.
+    Fixture f(HostPlatform::Linux);
+    writeFile(f.paths.current().logFile, log);
+    QCOMPARE(f.manager.get_wake_helper_status().log_tail, tail);
+}
+
+void TestWakeHelperManager::compactJson()
+{
+    const WakeHelperStatus status {true, false, true, u"2025-03-04T06:30:00"_s, u"a \"b\"\nc\\"_s};
+    QCOMPARE(toCompactJson(status),
+        QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":true,"next_wake":"2025-03-04T06:30:00",)"
+                   "\"log_tail\":\"a \\\"b\\\"\\nc\\\\\"}"));
+    const QJsonObject object = toJsonObject(status);
+    QCOMPARE(object.value(u"log_tail"_s).toString(), *status.log_tail);
+    QVERIFY(toJsonObject(WakeHelperStatus {}).value(u"next_wake"_s).isNull());
+    QCOMPARE(toJsonObject(WakeHelperStatus {}).size(), 5);
+}
+
+void TestWakeHelperManager::scripts_data()
+{
+    QTest::addColumn<HostPlatform>("platform");
+    QTest::addColumn<bool>("install");
+    QTest::addColumn<QString>("setup"); // what is broken: "", "resources", "script", "tool"
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QString>("reply"); // "ok: ..." or "error: ..."
+
+    const auto mac = HostPlatform::MacOS;
+    const auto linux = HostPlatform::Linux;
+    const QByteArray none;
+    QTest::newRow("install ok") << mac << true << u""_s << 0 << QByteArray("Installed to /usr/local/bin\n") << none
+                                << u"ok: Wake Helper installed successfully.\nInstalled to /usr/local/bin\n"_s;
+    QTest::newRow("install ok, invalid utf-8 output") << linux << true << u""_s << 0 << QByteArray("done \xff") << none
+                                                      << u"ok: Wake Helper installed successfully.\ndone \uFFFD"_s;
+    QTest::newRow("install canceled") << mac << true << u""_s << 1 << none
+                                      << QByteArray("0:97: execution error: User canceled. (-128)\n")
+                                      << u"error: Installation canceled by the user."_s;
+    QTest::newRow("install canceled, number only")
+        << mac << true << u""_s << 1 << none << QByteArray("(-128)") << u"error: Installation canceled by the user."_s;
+    QTest::newRow("install dismissed on Linux")
+        << linux << true << u""_s << 126 << none << QByteArray("Error executing command as another user\n")
+        << u"error: Installation canceled by the user."_s;
+    QTest::newRow("install failed") << mac << true << u""_s << 1 << QByteArray("partial")
+                                    << QByteArray("cp: /usr/local/bin: Read-only file system\n")
+                                    << u"error: Installation failed: cp: /usr/local/bin: Read-only file system\n"_s;
+    QTest::newRow("install failed on Linux")
+        << linux << true << u""_s << 2 << none << QByteArray("bad\n") << u"error: Installation failed: bad\n"_s;
+    QTest::newRow("install without resources")
+        << mac << true << u"resources"_s << 0 << none << none << u"error: Resource dir error: no bundle"_s;
+    QTest::newRow("install tool missing") << mac << true << u"tool"_s << 0 << none << none
+                                          << u"error: Failed to run installer: No such file or directory"_s;
+    QTest::newRow("uninstall ok") << mac << false << u""_s << 0 << QByteArray("Removed\n") << none
+                                  << u"ok: Wake Helper uninstalled successfully."_s;
+    QTest::newRow("uninstall canceled") << mac << false << u""_s << 1 << none << QByteArray("User canceled.")
+                                        << u"error: Uninstallation canceled by the user."_s;
+    QTest::newRow("uninstall dismissed on Linux")
+        << linux << false << u""_s << 126 << none << none << u"error: Uninstallation canceled by the user."_s;
+    QTest::newRow("uninstall failed") << linux << false << u""_s << 1 << none << QByteArray("no such unit\n")
+                                      << u"error: Uninstallation failed: no such unit\n"_s;
+    QTest::newRow("uninstall without resources")
+        << linux << false << u"resources"_s << 0 << none << none << u"error: Resource dir error: no bundle"_s;
+    QTest::newRow("uninstall tool missing") << linux << false << u"tool"_s << 0 << none << none
+                                            << u"error: Failed to run uninstaller: No such file or directory"_s;
+}
+
+void TestWakeHelperManager::scripts()
+{
+    QFETCH(HostPlatform, platform);
+    QFETCH(bool, install);
+    QFETCH(QString, setup);
+    QFETCH(int, exitStatus);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(QString, reply);
+
+    Fixture f(platform);
+    const QString helpers = f.resourceDir + u"/helpers"_s;
+    touchFile(helpers + u"/install.sh"_s);
+    touchFile(helpers + u"/uninstall.sh"_s);
+    const QString tool = platform == HostPlatform::MacOS ? u"osascript"_s : u"pkexec"_s;
+    if (setup != u"tool"_s)
+        f.tools.add(tool, exitStatus, out, err);
+    if (setup == u"resources"_s)
+        f.lookup = ResourceDirLookup {{}, u"no bundle"_s};
+
+    const CommandReply answer = install ? f.manager.install_wake_helper() : f.manager.uninstall_wake_helper();
+    QCOMPARE(answer.ok ? u"ok: "_s + answer.value.toString() : u"error: "_s + answer.error, reply);
+
+    const QList<QStringList> calls = f.tools.calls(tool);
+    if (setup == u"resources"_s || setup == u"tool"_s) {
+        QVERIFY(calls.isEmpty());
+        return;
+    }
+    QStringList bashArguments {helpers + (install ? u"/install.sh"_s : u"/uninstall.sh"_s)};
+    if (install)
+        bashArguments.append(helpers);
+    QCOMPARE(calls, QList<QStringList> {PlatformTools(platform).runAsAdministrator(bashArguments).arguments});
+}
+
+void TestWakeHelperManager::elevatedRunFindsScriptsInAwkwardFolders_data()
+{
+    QTest::addColumn<HostPlatform>("platform");
+    QTest::addColumn<QString>("folder");
+    for (const auto& [platform, name] : {std::pair {HostPlatform::MacOS, "macOS"}, {HostPlatform::Linux, "Linux"}}) {
+        QTest::addRow("%s blank", name) << platform << u"My Apps/Lerchruf.app/Contents/Resources"_s;
+        QTest::addRow("%s single quote", name) << platform << u"o'neil/Resources"_s;
+        QTest::addRow("%s double quote", name) << platform << u"the \"best\" clock/Resources"_s;
+        QTest::addRow("%s everything", name) << platform << u"a b/'c' \"d\" \\e $f/Resources"_s;
+    }
+}
+
+// The stub elevation tool runs what it is given the way the real one would (osascript: the
+// AppleScript literal decoded and the command line handed to a shell; pkexec: its argv), with a
+// stub bash that records its arguments.
+void TestWakeHelperManager::elevatedRunFindsScriptsInAwkwardFolders()
+{
+    QFETCH(HostPlatform, platform);
+    QFETCH(QString, folder);
+    QTemporaryDir base;
+    const QString resources = base.filePath(folder);
+    Fixture f(platform, resources);
+    touchFile(resources + u"/helpers/install.sh"_s);
+    touchFile(resources + u"/helpers/uninstall.sh"_s);
+    f.tools.add(u"bash"_s);
+    // osascript -e 'do shell script "<literal>" with administrator privileges': undo the literal's
+    // escapes with sed, then let sh run the command line.
+    f.tools.add(u"osascript"_s, 0, {}, {},
+        "s=$(printf '%s' \"$2\" | sed -e 's/^do shell script \"//' -e 's/\" with administrator privileges$//' "
+        "-e 's/\\\\\\(.\\)/\\1/g')\n"
+        "PATH=\""
+            + f.tools.binDir().toUtf8() + "\" /bin/sh -c \"$s\" || exit 1");
+    f.tools.add(u"pkexec"_s, 0, {}, {}, "PATH=\"" + f.tools.binDir().toUtf8() + "\" \"$@\" || exit 1");
+
+    const CommandReply installed = f.manager.install_wake_helper();
+    QVERIFY2(installed.ok, qPrintable(installed.error));
+    const CommandReply removed = f.manager.uninstall_wake_helper();
+    QVERIFY2(removed.ok, qPrintable(removed.error));
+
+    QList<QStringList> calls = f.tools.calls(u"bash"_s);
+    std::sort(
+        calls.begin(), calls.end(), [](const QStringList& a, const QStringList& b) { return a.size() > b.size(); });
+    const QString helpers = resources + u"/helpers"_s;
+    QCOMPARE(calls, (QList<QStringList> {{helpers + u"/install.sh"_s, helpers}, {helpers + u"/uninstall.sh"_s}}));
+}
+
+QTEST_GUILESS_MAIN(TestWakeHelperManager)
+#include "tst_wakehelpermanager.moc"

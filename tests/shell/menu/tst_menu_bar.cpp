@@ -1,0 +1,315 @@
+#include "MacMenu.h"
+#include "MenuBarHolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QThread>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A menu as its title followed by its item labels; a separator reads "-".
+QStringList describe(const QMenu& menu)
+{
+    QStringList entries {menu.title()};
+    const QList<QAction*> actions = menu.actions();
+    for (const QAction* action : actions)
+        entries.append(action->isSeparator() ? u"-"_s : action->text());
+    return entries;
+}
+
+QList<QStringList> describe(const QMenuBar& bar)
+{
+    QList<QStringList> menus;
+    const QList<QAction*> actions = bar.actions();
+    for (const QAction* action : actions)
+        menus.append(action->menu() ? describe(*action->menu()) : QStringList {u"not a menu"_s});
+    return menus;
+}
+
+// The item labelled text in the bar, or null.
+QAction* item(const QMenuBar& bar, const QString& text)
+{
+    const QList<QAction*> menus = bar.actions();
+    for (const QAction* menuAction : menus) {
+        const QList<QAction*> actions = menuAction->menu()->actions();
+        for (QAction* action : actions) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+QMessageBox* openMessageBox()
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+const QList<QStringList> englishMenus {
+    {u"Lerchruf"_s, u"About Lerchruf"_s, u"-"_s, u"Hide Lerchruf"_s, u"-"_s, u"Quit Lerchruf"_s},
+    {u"Edit"_s, u"Undo"_s, u"Redo"_s, u"-"_s, u"Cut"_s, u"Copy"_s, u"Paste"_s, u"Select All"_s},
+    {u"Window"_s, u"Minimize"_s, u"Zoom"_s, u"-"_s, u"Close"_s},
+};
+const QList<QStringList> germanMenus {
+    {u"Lerchruf"_s, u"Über Lerchruf"_s, u"-"_s, u"Lerchruf ausblenden"_s, u"-"_s, u"Lerchruf beenden"_s},
+    {u"Bearbeiten"_s, u"Widerrufen"_s, u"Wiederholen"_s, u"-"_s, u"Ausschneiden"_s, u"Kopieren"_s, u"Einsetzen"_s,
+        u"Alles auswählen"_s},
+    {u"Fenster"_s, u"Im Dock ablegen"_s, u"Zoomen"_s, u"-"_s, u"Schließen"_s},
+};
+
+} // namespace
+
+class TestMenuBar : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+    void structureAndLabelsAfterRebuild_data();
+    void structureAndLabelsAfterRebuild();
+    void standardRolesAndShortcuts();
+    void aboutBoxShowsNameAndVersion_data();
+    void aboutBoxShowsNameAndVersion();
+    void failedBuildKeepsTheBarInUse();
+    void rebuildFromAnotherThreadRunsOnTheMainThread();
+    void editActionsWorkOnTheFocusedTextField();
+    void windowActionsWorkOnTheActiveWindow();
+    void shortcutsFollowTheBarIntoTheWindow();
+};
+
+void TestMenuBar::cleanup()
+{
+    QCoreApplication::setApplicationVersion(QString());
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (qobject_cast<QMessageBox*>(window))
+            delete window;
+    }
+}
+
+void TestMenuBar::structureAndLabelsAfterRebuild_data()
+{
+    QTest::addColumn<QStringList>("languages"); // reported one after the other
+    QTest::addColumn<QList<QStringList>>("expected");
+
+    QTest::newRow("de") << QStringList {u"de"_s} << germanMenus;
+    QTest::newRow("en") << QStringList {u"en"_s} << englishMenus;
+    QTest::newRow("de then en") << QStringList {u"de"_s, u"en"_s} << englishMenus;
+    QTest::newRow("en then de") << QStringList {u"en"_s, u"de"_s} << germanMenus;
+    QTest::newRow("tag with white space and capitals") << QStringList {u"\u00A0DE-at "_s} << germanMenus;
+    QTest::newRow("de then fr") << QStringList {u"de"_s, u"fr"_s} << englishMenus;
+    QTest::newRow("Dutch") << QStringList {u"Dutch"_s} << englishMenus;
+}
+
+void TestMenuBar::structureAndLabelsAfterRebuild()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QList<QStringList>, expected);
+
+    MenuBarHolder holder;
+    QPointer<QMenuBar> previous;
+    for (const QString& language : std::as_const(languages)) {
+        QCOMPARE(holder.languageHook()(language), std::nullopt);
+        QVERIFY(holder.menuBar());
+        QVERIFY(!previous); // the replaced bar is released
+        previous = holder.menuBar();
+        QVERIFY(!holder.menuBar()->parent());
+    }
+    previous.clear();
+
+    const QMenuBar& bar = *holder.menuBar();
+    QCOMPARE(describe(bar), expected);
+    const QList<QAction*> menus = bar.actions();
+    for (const QAction* menu : menus) {
+        QVERIFY(menu->isEnabled());
+        const QList<QAction*> actions = menu->menu()->actions();
+        for (const QAction* action : actions)
+            QVERIFY(action->isEnabled());
+    }
+}
+
+void TestMenuBar::standardRolesAndShortcuts()
+{
+    const MenuBuildResult built = build_macos_menu(u"en"_s);
+    QVERIFY2(built.menuBar, qPrintable(built.error));
+    const QMenuBar& bar = *built.menuBar;
+
+    QCOMPARE(item(bar, u"About Lerchruf"_s)->menuRole(), QAction::AboutRole);
+    QCOMPARE(item(bar, u"Quit Lerchruf"_s)->menuRole(), QAction::QuitRole);
+    QCOMPARE(item(bar, u"Quit Lerchruf"_s)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
+    QCOMPARE(item(bar, u"Undo"_s)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
+    QCOMPARE(item(bar, u"Redo"_s)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Redo));
+    QCOMPARE(item(bar, u"Cut"_s)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Cut));
+    QCOMPARE(item(bar, u"Copy"_s)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Copy));
+    QCOMPARE(item(bar, u"Paste"_s)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Paste));
+    QCOMPARE(item(bar, u"Select All"_s)->shortcuts(), QKeySequence::keyBindings(QKeySequence::SelectAll));
+    QCOMPARE(item(bar, u"Close"_s)->shortcuts(), QKeySequence::keyBindings(QKeySequence::Close));
+    // Edit and window items must not be moved into the application menu on macOS.
+    QCOMPARE(item(bar, u"Copy"_s)->menuRole(), QAction::NoRole);
+    QCOMPARE(item(bar, u"Close"_s)->menuRole(), QAction::NoRole);
+}
+
+void TestMenuBar::aboutBoxShowsNameAndVersion_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("applicationVersion");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("version");
+
+    // Without a version of the application's own (as on Linux), the About box shows this build's.
+    QTest::newRow("en, build version") << u"en"_s << QString() << u"About Lerchruf"_s << u"Version 1.1.8"_s;
+    QTest::newRow("de, build version") << u"de"_s << QString() << u"Über Lerchruf"_s << u"Version 1.1.8"_s;
+    QTest::newRow("application's version") << u"de"_s << u"2.0.1"_s << u"Über Lerchruf"_s << u"Version 2.0.1"_s;
+}
+
+void TestMenuBar::aboutBoxShowsNameAndVersion()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, applicationVersion);
+    QFETCH(QString, title);
+    QFETCH(QString, version);
+
+    QCoreApplication::setApplicationVersion(applicationVersion);
+    const MenuBuildResult built = build_macos_menu(language);
+    QVERIFY(built.menuBar);
+    item(*built.menuBar, title)->trigger();
+
+    QMessageBox* box = openMessageBox();
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->text(), u"Lerchruf"_s);
+    QCOMPARE(box->informativeText(), version);
+}
+
+void TestMenuBar::failedBuildKeepsTheBarInUse()
+{
+    bool fail = false;
+    MenuBarHolder holder([&fail](const QString& language) {
+        return fail ? MenuBuildResult {nullptr, u"Menu could not be created"_s} : build_macos_menu(language);
+    });
+    QCOMPARE(holder.set_menu_language(u"de"_s), std::nullopt);
+    QMenuBar* inUse = holder.menuBar();
+
+    fail = true;
+    QCOMPARE(holder.set_menu_language(u"en"_s), std::optional(u"Menu could not be created"_s));
+    QCOMPARE(holder.menuBar(), inUse);
+    QCOMPARE(describe(*holder.menuBar()), germanMenus);
+}
+
+void TestMenuBar::rebuildFromAnotherThreadRunsOnTheMainThread()
+{
+    MenuBarHolder holder([](const QString& language) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return MenuBuildResult {nullptr, u"built off the main thread"_s};
+        return build_macos_menu(language);
+    });
+    const MenuBarHolder::LanguageHook hook = holder.languageHook();
+
+    std::optional<std::optional<QString>> answer;
+    std::unique_ptr<QThread> caller(QThread::create([&] { answer = hook(u"de"_s); }));
+    caller->start();
+    QTRY_VERIFY(caller->isFinished());
+    QVERIFY(answer.has_value());
+    QCOMPARE(*answer, std::nullopt);
+    QCOMPARE(describe(*holder.menuBar()), germanMenus);
+}
+
+void TestMenuBar::editActionsWorkOnTheFocusedTextField()
+{
+    QWidget window;
+    auto* field = new QLineEdit(u"Wake up"_s, &window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    field->deselect();
+    QCOMPARE(QApplication::focusWidget(), field);
+
+    const MenuBuildResult built = build_macos_menu(u"de"_s);
+    QVERIFY(built.menuBar);
+    const QMenuBar& bar = *built.menuBar;
+
+    item(bar, u"Alles auswählen"_s)->trigger();
+    QCOMPARE(field->selectedText(), u"Wake up"_s);
+    item(bar, u"Ausschneiden"_s)->trigger();
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(QApplication::clipboard()->text(), u"Wake up"_s);
+    item(bar, u"Widerrufen"_s)->trigger();
+    QCOMPARE(field->text(), u"Wake up"_s);
+    item(bar, u"Wiederholen"_s)->trigger();
+    QCOMPARE(field->text(), QString());
+    item(bar, u"Einsetzen"_s)->trigger();
+    item(bar, u"Einsetzen"_s)->trigger();
+    QCOMPARE(field->text(), u"Wake upWake up"_s);
+    field->setSelection(0, 4);
+    item(bar, u"Kopieren"_s)->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), u"Wake"_s);
+}
+
+void TestMenuBar::windowActionsWorkOnTheActiveWindow()
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const MenuBuildResult built = build_macos_menu(u"de"_s);
+    QVERIFY(built.menuBar);
+    const QMenuBar& bar = *built.menuBar;
+
+    item(bar, u"Zoomen"_s)->trigger();
+    QVERIFY(window.isMaximized());
+    item(bar, u"Zoomen"_s)->trigger();
+    QVERIFY(!window.isMaximized());
+    item(bar, u"Im Dock ablegen"_s)->trigger();
+    QVERIFY(window.isMinimized());
+
+    window.showNormal();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    item(bar, u"Schließen"_s)->trigger();
+    QVERIFY(!window.isVisible());
+}
+
+void TestMenuBar::shortcutsFollowTheBarIntoTheWindow()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QWidget;
+    button->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(button);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+
+    MenuBarHolder holder;
+    QCOMPARE(holder.set_menu_language(u"en"_s), std::nullopt);
+    holder.setShortcutWindow(&window);
+    const qsizetype carried = window.actions().size();
+    QVERIFY(carried > 0);
+    QCOMPARE(holder.set_menu_language(u"de"_s), std::nullopt);
+    QCOMPARE(window.actions().size(), carried); // the old bar's actions left with it
+    for (const QAction* action : window.actions())
+        QVERIFY(action->text() != u"Close"_s);
+
+    QTest::keySequence(&window, QKeySequence::keyBindings(QKeySequence::Close).constFirst());
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(TestMenuBar)
+#include "tst_menu_bar.moc"
