@@ -15,6 +15,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -49,7 +50,23 @@ constexpr std::array<Day, 7> kDays {{{"so", "SUN"}, {"mo", "MON"}, {"di", "TUE"}
 
 const QColor kButtonText {0x88, 0x99, 0xaa};
 
-QFont weekdayFont() { return Fonts::interface(16, 600, 1); }
+QColor blend(const QColor& from, const QColor& to, double level)
+{
+    if (level <= 0)
+        return from;
+    if (level >= 1)
+        return to;
+    auto mix = [level](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * level)); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
+        mix(from.alpha(), to.alpha()));
+}
+
+QFont weekdayFont()
+{
+    QFont font = Fonts::interface(16, 600, 1);
+    font.setCapitalization(QFont::AllUppercase);
+    return font;
+}
 QFont digitFont() { return Fonts::digit(130, 700); }
 QFont indicatorFont() { return Fonts::interface(20, 600); }
 QFont pillFont(bool lit) { return Fonts::interface(18, lit ? 600 : 400); }
@@ -119,9 +136,56 @@ ClockFaceView::ClockFaceView(QWidget* parent)
         repaintControl(m_colon, 12);
     });
     m_colonTimer.start();
+
+    m_glideTimer.setInterval(16);
+    connect(&m_glideTimer, &QTimer::timeout, this, &ClockFaceView::advanceGlides);
 }
 
-ClockFaceView::~ClockFaceView() = default;
+void ClockFaceView::glide(const QWidget* control, bool on, int durationMs, int glowMargin)
+{
+    if (!isVisible())
+        return; // nothing on screen to glide from
+    Glide next;
+    next.from = level(control, !on); // where the look is now (before the change)
+    next.to = on ? 1 : 0;
+    next.durationMs = durationMs;
+    next.timer.start();
+    m_glides[control] = next;
+    m_glideMargins[control] = glowMargin;
+    if (!m_glideTimer.isActive())
+        m_glideTimer.start();
+}
+
+double ClockFaceView::level(const QWidget* control, bool on) const
+{
+    const auto it = m_glides.find(control);
+    if (it == m_glides.end())
+        return on ? 1 : 0;
+    const Glide& g = it->second;
+    const double progress = std::min(1.0, g.timer.elapsed() / static_cast<double>(g.durationMs));
+    static const QEasingCurve ease(QEasingCurve::InOutQuad);
+    return g.from + (g.to - g.from) * ease.valueForProgress(progress);
+}
+
+void ClockFaceView::advanceGlides()
+{
+    for (auto it = m_glides.begin(); it != m_glides.end();) {
+        repaintControl(it->first, m_glideMargins[it->first]);
+        if (it->second.timer.elapsed() >= it->second.durationMs)
+            it = m_glides.erase(it);
+        else
+            ++it;
+    }
+    if (m_glides.empty())
+        m_glideTimer.stop();
+}
+
+ClockFaceView::~ClockFaceView()
+{
+    // The children outlive this object's members; they must not call back while being destroyed.
+    for (HollowButton* button : {m_formatButton, m_settingsButton, m_quitButton})
+        disconnect(button, nullptr, this, nullptr);
+}
 
 void ClockFaceView::buildControls()
 {
@@ -175,7 +239,13 @@ void ClockFaceView::buildControls()
     // These three keep their clicks from the rule that closes the settings panel on outside clicks.
     for (HollowButton* button : {m_formatButton, m_settingsButton, m_quitButton}) {
         button->setProperty("keepsClick", true);
-        connect(button, &HollowButton::lookChanged, this, [this, button] { repaintControl(button, 4); });
+        connect(button, &HollowButton::lookChanged, this, [this, button] {
+            const bool hover = button->underMouse();
+            if (level(button, hover) != (hover ? 1.0 : 0.0) || m_hoverShown[button] != hover)
+                glide(button, hover, 200, 4);
+            m_hoverShown[button] = hover;
+            repaintControl(button, 4);
+        });
     }
     connect(m_formatButton, &QPushButton::clicked, this, &ClockFaceView::formatButtonClicked);
     connect(m_settingsButton, &QPushButton::clicked, this, &ClockFaceView::settingsButtonClicked);
@@ -261,16 +331,22 @@ void ClockFaceView::showTime(const QDateTime& now)
         layoutControls();
         update();
     }
-    const bool amChanged = Marks::set(m_am, "active", indicatorVisible && !afternoon);
-    const bool pmChanged = Marks::set(m_pm, "active", indicatorVisible && afternoon);
-    if (amChanged || pmChanged)
-        repaintControl(m_ampm, 20);
+    for (HollowLabel* mark : {m_am, m_pm}) {
+        const bool on = indicatorVisible && (mark == m_pm) == afternoon;
+        if (Marks::set(mark, "active", on)) {
+            glide(mark, on, 300, 20);
+            repaintControl(mark, 20);
+        }
+    }
 
     // WEEKDAYS_MAP: 0 Sunday ("so") .. 6 Saturday ("sa"); Qt counts Monday 1 .. Sunday 7.
     const int today = now.date().dayOfWeek() % 7;
     for (size_t i = 0; i < m_weekdayItems.size(); ++i) {
-        if (Marks::set(m_weekdayItems[i], "active", static_cast<int>(i) == today))
+        const bool on = static_cast<int>(i) == today;
+        if (Marks::set(m_weekdayItems[i], "active", on)) {
+            glide(m_weekdayItems[i], on, 300, 20);
             repaintControl(m_weekdayItems[i], 20);
+        }
     }
 }
 
@@ -376,11 +452,14 @@ void ClockFaceView::paintWeekdays(QPainter& painter, const QRect& dirty)
         const QRect r = rectOf(item);
         if (!dirty.intersects(r.adjusted(-20, -20, 20, 20)))
             continue;
-        const bool active = Marks::has(item, "active");
+        const double lit = level(item, Marks::has(item, "active"));
         static const std::vector<Glow> none;
-        GlowCache::text(item->text(), weekdayFont(), active ? Palette::digitColor : Palette::textDim,
-            active ? markGlow() : none, dpr)
-            .drawCentred(painter, QRectF(r).center());
+        if (lit < 1)
+            GlowCache::text(item->text(), weekdayFont(), Palette::textDim, none, dpr)
+                .drawCentred(painter, QRectF(r).center(), 1 - lit);
+        if (lit > 0)
+            GlowCache::text(item->text(), weekdayFont(), Palette::digitColor, markGlow(), dpr)
+                .drawCentred(painter, QRectF(r).center(), lit);
     }
 }
 
@@ -411,17 +490,20 @@ void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty)
     if (Marks::has(m_ampm, "visible") && dirty.intersects(rectOf(m_ampm).adjusted(-20, -20, 20, 20))) {
         for (HollowLabel* mark : {m_am, m_pm}) {
             const QRectF r = rectOf(mark);
-            const bool active = Marks::has(mark, "active");
+            const double lit = level(mark, Marks::has(mark, "active"));
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(active ? QColor(79, 195, 247, 38) : QColor(0, 0, 0, 77));
+            painter.setBrush(blend(QColor(0, 0, 0, 77), QColor(79, 195, 247, 38), lit));
             painter.drawRoundedRect(r, 3, 3);
             painter.restore();
             static const std::vector<Glow> none;
-            GlowCache::text(mark->text(), indicatorFont(), active ? Palette::digitColor : Palette::textDim,
-                active ? markGlow() : none, dpr)
-                .drawCentred(painter, r.center());
+            if (lit < 1)
+                GlowCache::text(mark->text(), indicatorFont(), Palette::textDim, none, dpr)
+                    .drawCentred(painter, r.center(), 1 - lit);
+            if (lit > 0)
+                GlowCache::text(mark->text(), indicatorFont(), Palette::digitColor, markGlow(), dpr)
+                    .drawCentred(painter, r.center(), lit);
         }
     }
 }
@@ -458,10 +540,10 @@ void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
     // Format button.
     const QRectF format = QRectF(rectOf(m_formatButton)).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool twelve = Marks::has(m_formatButton, "active-12h");
-    const bool formatHover = m_formatButton->underMouse();
-    QColor fill = twelve ? QColor(79, 195, 247, 51) : QColor(255, 255, 255, formatHover ? 38 : 26);
-    QColor border = twelve ? Palette::digitColor : QColor(255, 255, 255, 51);
-    QColor text = twelve ? Palette::digitColor : (formatHover ? Palette::textLight : kButtonText);
+    const double formatHover = level(m_formatButton, m_formatButton->underMouse());
+    const QColor fill = twelve ? QColor(79, 195, 247, 51) : blend(QColor(255, 255, 255, 26), QColor(255, 255, 255, 38), formatHover);
+    const QColor border = twelve ? Palette::digitColor : QColor(255, 255, 255, 51);
+    const QColor text = twelve ? Palette::digitColor : blend(kButtonText, Palette::textLight, formatHover);
     painter.setPen(QPen(border, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(format, 6, 6);
@@ -472,18 +554,12 @@ void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
     // Round symbol buttons.
     auto roundButton = [&](HollowButton* button, bool quit) {
         const QRectF r = QRectF(rectOf(button)).adjusted(0.5, 0.5, -0.5, -0.5);
-        const bool hover = button->underMouse();
-        QColor buttonFill(255, 255, 255, 26);
-        QColor buttonBorder(255, 255, 255, 51);
-        QColor symbol = kButtonText;
-        if (hover && quit) {
-            buttonFill = QColor(244, 67, 54, 51);
-            buttonBorder = QColor(244, 67, 54, 153);
-            symbol = QColor(0xff, 0x6b, 0x6b);
-        } else if (hover) {
-            buttonFill = QColor(255, 255, 255, 51);
-            symbol = QColor(0xaa, 0xbb, 0xcc);
-        }
+        const double hover = level(button, button->underMouse());
+        const QColor restFill(255, 255, 255, 26);
+        const QColor restBorder(255, 255, 255, 51);
+        const QColor buttonFill = blend(restFill, quit ? QColor(244, 67, 54, 51) : QColor(255, 255, 255, 51), hover);
+        const QColor buttonBorder = blend(restBorder, quit ? QColor(244, 67, 54, 153) : restBorder, hover);
+        const QColor symbol = blend(kButtonText, quit ? QColor(0xff, 0x6b, 0x6b) : QColor(0xaa, 0xbb, 0xcc), hover);
         painter.setPen(QPen(buttonBorder, 1));
         painter.setBrush(buttonFill);
         painter.drawEllipse(r);

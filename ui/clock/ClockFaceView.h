@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <map>
 
 class DimEffect;
 class HollowButton;
@@ -71,6 +73,18 @@ private:
     void paintTime(QPainter& painter, const QRect& dirty);
     void paintStatusLine(QPainter& painter, const QRect& dirty);
 
+    // Look changes glide (marks 0.3 s, hover 0.2 s): the level of a look runs from 0 (off) to 1 (on).
+    struct Glide
+    {
+        double from = 0;
+        double to = 0;
+        int durationMs = 0;
+        QElapsedTimer timer;
+    };
+    void glide(const QWidget* control, bool on, int durationMs, int glowMargin);
+    double level(const QWidget* control, bool on) const;
+    void advanceGlides();
+
     QWidget* m_body = nullptr;
     QWidget* m_weekdays = nullptr;
     std::array<HollowLabel*, 7> m_weekdayItems {};
@@ -93,4 +107,8 @@ private:
     double m_dimming = 1.0;
     QPointer<DimEffect> m_dimEffect;
     QVariantAnimation* m_dimAnimation = nullptr;
+    std::map<const QWidget*, Glide> m_glides;
+    std::map<const QWidget*, int> m_glideMargins;
+    QTimer m_glideTimer;
+    std::map<const QWidget*, bool> m_hoverShown; // hover state each button was last drawn in
 };

@@ -236,6 +236,9 @@ private slots:
         QVERIFY(!f.overlay()->isShown());
         QCOMPARE(f.nextAlarmText(), u"Snooze: 5 min"_s);
         QVERIFY(f.face()->findChild<QWidget*>(u"next-alarm-text"_s)->property("alarm-set").toBool());
+        // A language change replaces the snooze text with the next-alarm text.
+        f.interface->onLanguageChanged();
+        QCOMPARE(f.nextAlarmText(), u"tomorrow, 13:30"_s);
 
         f.clock.advance(5 * 60 * 1000);
         QVERIFY(f.overlay()->isShown());
