@@ -6,15 +6,15 @@
 struct AppContext
 {
     QString productName;
-    QString version;     // semantic version, major.minor.patch
-    QString identifier;  // bundle identifier
+    QString version; // semantic version, major.minor.patch
+    QString identifier; // bundle identifier
     QString description;
 
     struct Window
     {
-        QString label;   // "main"
+        QString label; // "main"
         QString title;
-        int width = 0;   // inner size in logical points
+        int width = 0; // inner size in logical points
         int height = 0;
     } window;
 };

@@ -9,8 +9,7 @@ class PreferenceLanguageStore final : public LanguageStore
 public:
     explicit PreferenceLanguageStore(KeyValueStore& store)
         : m_store(store)
-    {
-    }
+    { }
     std::optional<QString> load() const override { return m_store.value(key.toString()); }
     void save(const QString& language) override { PreferenceStore(m_store).saveLanguage(language); }
 

@@ -37,7 +37,8 @@ private slots:
             KeyValueStore store(config.filePath(u"feinkram/Lerchruf.conf"_s));
             const QTime now = QTime::currentTime();
             // This minute and the next: whichever the first tick falls into rings.
-            const QJsonArray alarms {everyDayAlarm(u"alarm-now"_s, now), everyDayAlarm(u"alarm-next"_s, now.addSecs(60))};
+            const QJsonArray alarms {
+                everyDayAlarm(u"alarm-now"_s, now), everyDayAlarm(u"alarm-next"_s, now.addSecs(60))};
             QVERIFY(store.setValue(u"rezede-rur-rezede-rur-alarms"_s,
                 QString::fromUtf8(QJsonDocument(alarms).toJson(QJsonDocument::Compact))));
         }

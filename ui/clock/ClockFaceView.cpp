@@ -26,12 +26,12 @@ using ClockPainting::kSidePieceWidth;
 using ClockPainting::kTitleBarHeight;
 
 // Vertical bands of the body (px from the clock's top).
-constexpr int kWeekdayTop = kTitleBarHeight;          // strip: 20 above, 16 px items, 15 below
-constexpr int kTimeTop = kWeekdayTop + 55;            // row: 30 above, 130 digits, 40 below
+constexpr int kWeekdayTop = kTitleBarHeight; // strip: 20 above, 16 px items, 15 below
+constexpr int kTimeTop = kWeekdayTop + 55; // row: 30 above, 130 digits, 40 below
 constexpr int kDigitTop = kTimeTop + 30;
 constexpr int kDigitHeight = 130;
 constexpr int kDigitWidth = 95;
-constexpr int kStatusTop = kTimeTop + 200;            // 1 px line, then 18 + 42 + 18
+constexpr int kStatusTop = kTimeTop + 200; // 1 px line, then 18 + 42 + 18
 constexpr int kStatusContentTop = kStatusTop + 1 + 18;
 constexpr int kStatusContentHeight = 42;
 
@@ -45,8 +45,8 @@ struct Day
     const char* code;
     const char* english;
 };
-constexpr std::array<Day, 7> kDays {{{"so", "SUN"}, {"mo", "MON"}, {"di", "TUE"}, {"mi", "WED"}, {"do", "THU"},
-    {"fr", "FRI"}, {"sa", "SAT"}}};
+constexpr std::array<Day, 7> kDays {
+    {{"so", "SUN"}, {"mo", "MON"}, {"di", "TUE"}, {"mi", "WED"}, {"do", "THU"}, {"fr", "FRI"}, {"sa", "SAT"}}};
 
 const QColor kButtonText {0x88, 0x99, 0xaa};
 
@@ -67,10 +67,22 @@ QFont weekdayFont()
     font.setCapitalization(QFont::AllUppercase);
     return font;
 }
-QFont digitFont() { return Fonts::digit(130, 700); }
-QFont indicatorFont() { return Fonts::interface(20, 600); }
-QFont pillFont(bool lit) { return Fonts::interface(18, lit ? 600 : 400); }
-QFont formatFont() { return Fonts::interface(13, 600); }
+QFont digitFont()
+{
+    return Fonts::digit(130, 700);
+}
+QFont indicatorFont()
+{
+    return Fonts::interface(20, 600);
+}
+QFont pillFont(bool lit)
+{
+    return Fonts::interface(18, lit ? 600 : 400);
+}
+QFont formatFont()
+{
+    return Fonts::interface(13, 600);
+}
 
 const std::vector<Glow>& digitGlows()
 {
@@ -302,8 +314,8 @@ void ClockFaceView::layoutControls()
     right -= 36 + 10;
     const QFontMetrics formatMetrics(formatFont());
     const QSize formatSize(formatMetrics.horizontalAdvance(m_formatLabel->text()) + 24, formatMetrics.height() + 16);
-    m_formatButton->setGeometry(right - formatSize.width(), contentTop + (kStatusContentHeight - formatSize.height()) / 2,
-        formatSize.width(), formatSize.height());
+    m_formatButton->setGeometry(right - formatSize.width(),
+        contentTop + (kStatusContentHeight - formatSize.height()) / 2, formatSize.width(), formatSize.height());
     m_formatLabel->setGeometry(QRect(QPoint(0, 0), formatSize));
     right -= formatSize.width() + 20;
     const QFontMetrics pillMetrics(pillFont(Marks::has(m_nextAlarm, "alarm-set")));
@@ -524,7 +536,8 @@ void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
         QPainterPath shape;
         shape.addRoundedRect(QRectF(QPointF(0, 0), pill.size()), radius, radius);
         static const std::vector<Glow> pillGlows {{15, Palette::digitGlow}, {30, Palette::digitGlow}};
-        GlowCache::shape(u"pill-%1x%2"_s.arg(pill.width()).arg(pill.height()), shape, Palette::digitColor, pillGlows, dpr)
+        GlowCache::shape(
+            u"pill-%1x%2"_s.arg(pill.width()).arg(pill.height()), shape, Palette::digitColor, pillGlows, dpr)
             .drawCentred(painter, pill.center());
     } else {
         painter.setPen(Qt::NoPen);
@@ -541,7 +554,8 @@ void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
     const QRectF format = QRectF(rectOf(m_formatButton)).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool twelve = Marks::has(m_formatButton, "active-12h");
     const double formatHover = level(m_formatButton, m_formatButton->underMouse());
-    const QColor fill = twelve ? QColor(79, 195, 247, 51) : blend(QColor(255, 255, 255, 26), QColor(255, 255, 255, 38), formatHover);
+    const QColor fill
+        = twelve ? QColor(79, 195, 247, 51) : blend(QColor(255, 255, 255, 26), QColor(255, 255, 255, 38), formatHover);
     const QColor border = twelve ? Palette::digitColor : QColor(255, 255, 255, 51);
     const QColor text = twelve ? Palette::digitColor : blend(kButtonText, Palette::textLight, formatHover);
     painter.setPen(QPen(border, 1));
@@ -564,8 +578,8 @@ void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
         painter.setBrush(buttonFill);
         painter.drawEllipse(r);
         const QRectF box(r.center().x() - 9, r.center().y() - 9, 18, 18);
-        ClockPainting::strokeSymbol(painter,
-            quit ? ClockPainting::powerSymbol(box) : ClockPainting::gearSymbol(box), box, symbol);
+        ClockPainting::strokeSymbol(
+            painter, quit ? ClockPainting::powerSymbol(box) : ClockPainting::gearSymbol(box), box, symbol);
     };
     roundButton(m_settingsButton, false);
     roundButton(m_quitButton, true);

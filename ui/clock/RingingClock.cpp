@@ -24,9 +24,18 @@ using ClockPainting::kClockWidth;
 using ClockPainting::kSidePieceWidth;
 using ClockPainting::kTitleBarHeight;
 
-QFont timeFont() { return Fonts::digit(72, 400); }
-QFont labelFont() { return Fonts::interface(18); }
-QFont buttonFont() { return Fonts::interface(16, 500); }
+QFont timeFont()
+{
+    return Fonts::digit(72, 400);
+}
+QFont labelFont()
+{
+    return Fonts::interface(18);
+}
+QFont buttonFont()
+{
+    return Fonts::interface(16, 500);
+}
 
 // Eases between key points like a CSS ease-in-out.
 qreal ease(qreal progress)
@@ -204,8 +213,8 @@ void RingingClock::renderFrame(qreal seconds)
         painter.drawText(labelRect, Qt::AlignCenter,
             painter.fontMetrics().elidedText(m_label->text(), Qt::ElideRight, qRound(labelRect.width())));
         const qreal rowTop = m_dismiss->geometry().top() - clock.top() - 20;
-        painter.fillRect(QRectF(body.left() + 1, rowTop, body.width() - 2, body.bottom() - 1 - rowTop),
-            QColor(0, 0, 0, 77));
+        painter.fillRect(
+            QRectF(body.left() + 1, rowTop, body.width() - 2, body.bottom() - 1 - rowTop), QColor(0, 0, 0, 77));
         m_staticKey = key;
     }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Translate.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJsonObject>
 #include <QTimer>
 #include <QWidget>
-
-#include "Translate.h"
 
 class HollowButton;
 class HollowLabel;

@@ -12,8 +12,7 @@ CoreBinding::CoreBinding(AlarmEngine& engine, AlarmManager& alarms, PreferenceSt
     , m_bridge(bridge)
     , m_translate(translate)
     , m_sync(alarms, clock, bridge, std::move(translate))
-{
-}
+{ }
 
 void CoreBinding::attachHandOvers(HandOvers handOvers)
 {

@@ -91,8 +91,7 @@ void Interface::init()
     handOvers.ringingStarted = [this](const QJsonObject& record) { m_overlay->showAlarm(record); };
     handOvers.ringingEnded = [this] { m_overlay->hideAlarm(); };
     handOvers.snoozeStarted = [this](int minutes) {
-        m_face->setNextAlarmText(
-            translateOrKey(m_translate, u"snoozeMinutes"_s, {{u"minutes"_s, minutes}}), true);
+        m_face->setNextAlarmText(translateOrKey(m_translate, u"snoozeMinutes"_s, {{u"minutes"_s, minutes}}), true);
     };
     handOvers.afterDismissal = [this] { renderAlarms(); };
     m_core.attachHandOvers(std::move(handOvers));
@@ -120,10 +119,7 @@ void Interface::attachHandlers()
     connect(m_face, &ClockFaceView::formatButtonClicked, this, &Interface::toggleTimeFormat);
     m_outsideClicks = new OutsideClickRule(
         {m_root, m_face->findChild<QWidget*>(u"settings-btn"_s), [this] { return m_section.panel; },
-            [this] { return editorOpen(); },
-            [this] {
-                Marks::set(m_section.panel, "visible", false);
-            }},
+            [this] { return editorOpen(); }, [this] { Marks::set(m_section.panel, "visible", false); }},
         this);
     qApp->installEventFilter(this);
 }
@@ -217,7 +213,8 @@ void Interface::quit()
 void Interface::startMove()
 {
     if (!m_window) {
-        qCWarning(lcUi).noquote() << "Dragging not available:" << "no window operations";
+        qCWarning(lcUi).noquote() << "Dragging not available:"
+                                  << "no window operations";
         return;
     }
     m_window->startMove([](const std::optional<QString>& error) {

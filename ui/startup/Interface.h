@@ -1,13 +1,12 @@
 #pragma once
 
+#include "Clock.h"
 #include "InterfaceCore.h"
 #include "SettingsSection.h"
 #include "Translate.h"
 
 #include <QObject>
 #include <QPointer>
-
-#include "Clock.h"
 
 class ClockFaceView;
 class CommandCaller;
@@ -29,9 +28,9 @@ public:
     struct Dependencies
     {
         InterfaceCore& core;
-        Clock& clock;                       // timers (the 10-hour prevent-sleep renewal)
-        Translate translate;                // texts set from code ("Snooze: {minutes} min", "Alarm")
-        CommandCaller* bridge = nullptr;    // null: no host
+        Clock& clock; // timers (the 10-hour prevent-sleep renewal)
+        Translate translate; // texts set from code ("Snooze: {minutes} min", "Alarm")
+        CommandCaller* bridge = nullptr; // null: no host
         WindowOperations* window = nullptr; // null: quit closes the content's window, no moving
     };
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "AlarmEngine.h"
+#include "NextAlarm.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
-
-#include "AlarmEngine.h"
-#include "NextAlarm.h"
 
 // What the interface start-up needs of the alarm core: the engine with its hand-overs, the stored
 // time format, the next-alarm status and the wake-schedule synchronisation. CoreBinding maps it

@@ -20,7 +20,7 @@ public:
     {
         QWidget* root = nullptr;
         QWidget* settingsButton = nullptr;
-        std::function<QWidget*()> panel;       // may return null (no panel yet)
+        std::function<QWidget*()> panel; // may return null (no panel yet)
         std::function<bool()> editorOpen;
         std::function<void()> closePanel;
     };

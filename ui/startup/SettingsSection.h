@@ -12,7 +12,7 @@
 // Save and Delete, the wake-helper button, the list switches ...).
 struct SettingsSection
 {
-    QWidget* panel = nullptr;  // layer 2 (`settings-panel`), shown while marked `visible`
+    QWidget* panel = nullptr; // layer 2 (`settings-panel`), shown while marked `visible`
     QWidget* editor = nullptr; // layer 3 (`alarm-modal`), open while not marked `hidden`
 
     // Closes the editor (Escape when nothing rings).
@@ -22,10 +22,10 @@ struct SettingsSection
     // start-up does just those two.
     std::function<void()> renderAlarms;
     // Start-up steps 7 to 10, in this order.
-    std::function<void()> startNightMode;        // load night settings, check once, 60 s timer
-    std::function<void()> restorePreventSleep;   // load the power setting, ask the host when on
-    std::function<void()> startWakeHelper;       // ask the host about the wake helper (not awaited)
-    std::function<void()> renewPreventSleep;     // each 10 h, when prevent-sleep is on
+    std::function<void()> startNightMode; // load night settings, check once, 60 s timer
+    std::function<void()> restorePreventSleep; // load the power setting, ask the host when on
+    std::function<void()> startWakeHelper; // ask the host about the wake helper (not awaited)
+    std::function<void()> renewPreventSleep; // each 10 h, when prevent-sleep is on
     // Language changed after start-up: power text, wake-helper section, editor title.
     std::function<void()> retranslate;
 };

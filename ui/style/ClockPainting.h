@@ -15,7 +15,11 @@ inline constexpr int kSidePieceWidth = 35;
 inline constexpr int kBodyWidth = kClockWidth - 2 * kSidePieceWidth; // 620
 inline constexpr int kTitleBarHeight = 43; // 10 + 22 (18 px text) + 10, and the 1 px line below
 
-enum class Side { Left, Right };
+enum class Side
+{
+    Left,
+    Right
+};
 
 // A side piece filling `rect`: horizontal wood gradient, 12 px outer corners, two screw heads.
 void paintSidePiece(QPainter& painter, const QRectF& rect, Side side);

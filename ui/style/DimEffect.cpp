@@ -6,8 +6,7 @@
 
 DimEffect::DimEffect(QObject* parent)
     : QGraphicsEffect(parent)
-{
-}
+{ }
 
 void DimEffect::setFactor(double factor)
 {

@@ -1,13 +1,11 @@
 #include "Fonts.h"
 
-#include <QFontDatabase>
 #include "UiLog.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
-
-
 
 namespace {
 

@@ -66,15 +66,16 @@ QString glowKey(const std::vector<Glow>& glows)
     return key;
 }
 
-QString spriteKey(const QString& text, const QFont& font, const QColor& color, const std::vector<Glow>& glows, qreal dpr)
+QString spriteKey(
+    const QString& text, const QFont& font, const QColor& color, const std::vector<Glow>& glows, qreal dpr)
 {
     return u"text:"_s + text + QChar(0x1f) + font.key() + QChar(0x1f) + color.name(QColor::HexArgb) + QChar(0x1f)
         + QString::number(dpr) + QChar(0x1f) + glowKey(glows);
 }
 
 // Renders `path` (whose box is `box`) filled with `color` over its glows, with room for the blur.
-GlowSprite renderSprite(const QPainterPath& shapePath, const QRectF& box, const QColor& color,
-    const std::vector<Glow>& glows, qreal dpr)
+GlowSprite renderSprite(
+    const QPainterPath& shapePath, const QRectF& box, const QColor& color, const std::vector<Glow>& glows, qreal dpr)
 {
     qreal margin = 2;
     for (const Glow& glow : glows)
@@ -124,8 +125,8 @@ void GlowSprite::drawCentred(QPainter& painter, QPointF centre, qreal opacity) c
 
 namespace GlowCache {
 
-const GlowSprite& text(const QString& text, const QFont& font, const QColor& color, const std::vector<Glow>& glows,
-    qreal devicePixelRatio)
+const GlowSprite& text(
+    const QString& text, const QFont& font, const QColor& color, const std::vector<Glow>& glows, qreal devicePixelRatio)
 {
     const QString key = spriteKey(text, font, color, glows, devicePixelRatio);
     auto& sprites = cache();

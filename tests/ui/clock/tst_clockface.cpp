@@ -48,7 +48,8 @@ private slots:
         QTest::addColumn<bool>("pmActive");
         QTest::newRow("12h just after midnight") << QTime(0, 5) << false << u"1205"_s << true << true << false;
         QTest::newRow("12h half past noon") << QTime(12, 30) << false << u"1230"_s << true << false << true;
-        QTest::newRow("12h afternoon keeps leading zero") << QTime(13, 7) << false << u"0107"_s << true << false << true;
+        QTest::newRow("12h afternoon keeps leading zero")
+            << QTime(13, 7) << false << u"0107"_s << true << false << true;
         QTest::newRow("12h morning keeps leading zero") << QTime(7, 0) << false << u"0700"_s << true << true << false;
         QTest::newRow("12h last minute") << QTime(23, 59) << false << u"1159"_s << true << false << true;
         QTest::newRow("24h just after midnight") << QTime(0, 5) << true << u"0005"_s << false << false << false;
@@ -163,8 +164,8 @@ private slots:
         QCOMPARE(face.findChild<QWidget*>(u"quit-btn"_s)->property("i18nTitle").toString(), u"quit"_s);
         QCOMPARE(face.findChild<QWidget*>(u"quit-btn"_s)->property("i18nAriaLabel").toString(), u"quit"_s);
         QCOMPARE(face.findChild<QWidget*>(u"settings-btn"_s)->property("i18nTitle").toString(), u"settings"_s);
-        QCOMPARE(face.findChild<QWidget*>(u"time-format-btn"_s)->property("i18nTitle").toString(),
-            u"toggleTimeFormat"_s);
+        QCOMPARE(
+            face.findChild<QWidget*>(u"time-format-btn"_s)->property("i18nTitle").toString(), u"toggleTimeFormat"_s);
         const auto items = face.findChildren<QLabel*>(u"weekday-item"_s);
         QCOMPARE(items.size(), 7);
         QCOMPARE(items.first()->property("i18n").toString(), u"weekdays.short.so"_s);

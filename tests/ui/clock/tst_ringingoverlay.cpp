@@ -33,12 +33,11 @@ private slots:
         QTest::newRow("empty label falls back")
             << QJsonObject {{u"time"_s, u"06:00"_s}, {u"label"_s, u""_s}, {u"snooze"_s, snoozeOn}} << u"06:00"_s
             << u"Alarm"_s << true;
-        QTest::newRow("missing label falls back") << QJsonObject {{u"time"_s, u"06:00"_s}} << u"06:00"_s << u"Alarm"_s
-                                                  << false;
-        QTest::newRow("snooze off")
-            << QJsonObject {{u"time"_s, u"07:15"_s}, {u"label"_s, u"Work"_s},
-                   {u"snooze"_s, QJsonObject {{u"enabled"_s, false}, {u"duration"_s, 9}}}}
-            << u"07:15"_s << u"Work"_s << false;
+        QTest::newRow("missing label falls back")
+            << QJsonObject {{u"time"_s, u"06:00"_s}} << u"06:00"_s << u"Alarm"_s << false;
+        QTest::newRow("snooze off") << QJsonObject {{u"time"_s, u"07:15"_s}, {u"label"_s, u"Work"_s},
+            {u"snooze"_s, QJsonObject {{u"enabled"_s, false}, {u"duration"_s, 9}}}}
+                                    << u"07:15"_s << u"Work"_s << false;
         QTest::newRow("snooze enabled not a boolean")
             << QJsonObject {{u"time"_s, u"07:15"_s}, {u"snooze"_s, QJsonObject {{u"enabled"_s, u"true"_s}}}}
             << u"07:15"_s << u"Alarm"_s << false;
@@ -67,9 +66,8 @@ private slots:
     void fallbackLabelUsesTheLanguageOfTheMoment()
     {
         RingingOverlay overlay;
-        overlay.setTranslate([](const QString& key, const QVariantMap&) {
-            return key == u"alarm"_s ? u"Wecker"_s : key;
-        });
+        overlay.setTranslate(
+            [](const QString& key, const QVariantMap&) { return key == u"alarm"_s ? u"Wecker"_s : key; });
         overlay.showAlarm(QJsonObject {{u"time"_s, u"06:00"_s}});
         QCOMPARE(overlay.findChild<QLabel*>(u"alarm-display-label"_s)->text(), u"Wecker"_s);
     }

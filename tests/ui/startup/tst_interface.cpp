@@ -275,10 +275,10 @@ private slots:
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<Qt::MouseButtons>("held");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("primary on the body moves") << u"clock-body"_s << Qt::LeftButton << Qt::MouseButtons()
-                                                   << QStringList {u"startMove"_s};
-        QTest::newRow("primary on a digit moves") << u"min2"_s << Qt::LeftButton << Qt::MouseButtons()
-                                                  << QStringList {u"startMove"_s};
+        QTest::newRow("primary on the body moves")
+            << u"clock-body"_s << Qt::LeftButton << Qt::MouseButtons() << QStringList {u"startMove"_s};
+        QTest::newRow("primary on a digit moves")
+            << u"min2"_s << Qt::LeftButton << Qt::MouseButtons() << QStringList {u"startMove"_s};
         QTest::newRow("secondary does not move")
             << u"clock-body"_s << Qt::RightButton << Qt::MouseButtons() << QStringList {};
         QTest::newRow("primary with secondary held does not move")
@@ -305,8 +305,8 @@ private slots:
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), button,
             Qt::MouseButtons(button) | held, Qt::NoModifier);
         QApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held,
-            Qt::NoModifier);
+        QMouseEvent release(
+            QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
         QApplication::sendEvent(widget, &release);
         QCOMPARE(f.window.calls, calls);
     }
