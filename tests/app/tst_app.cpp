@@ -23,6 +23,28 @@ QJsonObject everyDayAlarm(const QString& id, const QTime& time)
 
 } // namespace
 
+// Reads the process's console until `text` shows up, the process ends or `ms` have passed.
+QByteArray readUntil(QProcess& process, const QByteArray& text, int ms)
+{
+    QByteArray console;
+    const QDeadlineTimer deadline(ms);
+    while (!console.contains(text) && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+        if (process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            console += process.readAll();
+    }
+    return console + process.readAll();
+}
+
+void startApp(QProcess& app, const QString& configHome)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, configHome);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(LERCHRUF_EXECUTABLE), {});
+}
+
 class TestApp : public QObject
 {
     Q_OBJECT
@@ -44,26 +66,35 @@ private slots:
         }
 
         QProcess app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        app.setProcessEnvironment(environment);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(LERCHRUF_EXECUTABLE), {});
+        startApp(app, config.path());
         QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
-
-        QByteArray console;
-        const QDeadlineTimer deadline(2000);
-        while (!console.contains("Triggering alarm: Wake up") && !deadline.hasExpired()) {
-            if (app.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
-                console += app.readAll();
-            if (app.state() == QProcess::NotRunning)
-                break;
-        }
-        console += app.readAll();
+        const QByteArray console = readUntil(app, "Triggering alarm: Wake up", 2000);
         app.kill();
         app.waitForFinished();
         QVERIFY2(console.contains("Triggering alarm: Wake up at second:"), console.constData());
+    }
+
+    void aSecondStartLeavesTheFirstAlone()
+    {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QProcess first;
+        startApp(first, config.path());
+        QVERIFY(first.waitForStarted());
+        const QByteArray firstConsole = readUntil(first, "Lerchruf - Initialized", 10000);
+        QVERIFY2(firstConsole.contains("Lerchruf - Initialized"), firstConsole.constData());
+
+        QProcess second;
+        startApp(second, config.path());
+        QVERIFY(second.waitForStarted());
+        QVERIFY(second.waitForFinished(10000));
+        const QByteArray secondConsole = second.readAll();
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(secondConsole.contains("Lerchruf is already running"), secondConsole.constData());
+        QVERIFY(!secondConsole.contains("Lerchruf - Initialized"));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
     }
 };
 
