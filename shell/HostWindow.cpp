@@ -1,6 +1,7 @@
 #include "HostWindow.h"
 
 #include "AppContext.h"
+#include "ShellLog.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -96,4 +97,14 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void HostWindow::paintEvent(QPaintEvent*)
+{
+    // The window itself draws nothing (it is see-through); the line marks the first frame for the
+    // start-up benchmark, which turns on debug lines of lerchruf.shell with process times.
+    if (!m_painted) {
+        m_painted = true;
+        qCDebug(lcShell).noquote() << "First frame painted";
+    }
 }

@@ -27,6 +27,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void centreOnScreen();
@@ -35,5 +36,6 @@ private:
     // Fallback move where the window manager refuses a system move: follow the pointer until the
     // primary button is released.
     bool m_followingPointer = false;
+    bool m_painted = false;
     QPoint m_pointerOffset;
 };

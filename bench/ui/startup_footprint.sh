@@ -5,6 +5,8 @@
 #   - CPU time over 60 s at rest (goal < 0.3 % of one core)
 # Usage: bench/ui/startup_footprint.sh [path/to/lerchruf] [rest seconds, default 60]
 # Runs inside `xvfb-run -a` by itself when no DISPLAY is set. Uses a throw-away settings folder.
+# The first frame is timed by the program itself (a debug line of lerchruf.shell stamped with the
+# wall-clock time), so polling the screen costs nothing.
 set -euo pipefail
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -14,24 +16,26 @@ fi
 binary=${1:-build/release/shell/lerchruf}
 rest_seconds=${2:-60}
 config=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$config"' EXIT
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$config"' EXIT
 
 ticks=$(getconf CLK_TCK)
+log=$config/console.log
+# The shell writes "First frame painted" as a debug line; the message pattern stamps it with the
+# wall-clock time, compared with the moment just before the launch.
 start_ns=$(date +%s%N)
-XDG_CONFIG_HOME=$config "$binary" >/dev/null 2>&1 &
+XDG_CONFIG_HOME=$config QT_LOGGING_RULES="lerchruf.shell.debug=true" \
+    QT_MESSAGE_PATTERN="%{time yyyy-MM-dd HH:mm:ss.zzz} %{message}" "$binary" >"$log" 2>&1 &
 pid=$!
 
-# First frame: the window is mapped and the root window shows the clock's dark body at its centre.
 first_frame_ms=""
-for _ in $(seq 1 3000); do
-    if xdotool search --pid "$pid" --onlyvisible >/dev/null 2>&1; then
-        pixel=$(import -silent -window root -crop 1x1+640+400 txt:- 2>/dev/null | tail -n 1 || true)
-        if [[ "$pixel" == *"#"* && "$pixel" != *"#000000"* ]]; then
-            first_frame_ms=$(( ($(date +%s%N) - start_ns) / 1000000 ))
-            break
-        fi
+for _ in $(seq 1 1000); do
+    if line=$(grep -m1 "First frame painted" "$log"); then
+        painted_ns=$(date -d "$(cut -d' ' -f1-2 <<<"$line")" +%s%N)
+        first_frame_ms=$(( (painted_ns - start_ns) / 1000000 ))
+        break
     fi
-    sleep 0.005
+    sleep 0.01
 done
 
 sleep 10
