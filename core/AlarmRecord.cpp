@@ -164,6 +164,20 @@ bool snoozeEnabled(const QJsonObject& alarm)
     return enabledValue.isBool() && enabledValue.toBool();
 }
 
+bool editorSnoozeEnabled(const QJsonObject& alarm)
+{
+    const QJsonValue enabledValue = alarm.value("snooze"_L1).toObject().value("enabled"_L1);
+    return !(enabledValue.isBool() && !enabledValue.toBool());
+}
+
+int volumePercent(const QJsonObject& alarm)
+{
+    const double percent = std::floor(ringingGain(alarm) * 100 + 0.5);
+    if (!(percent > 0)) // also NaN
+        return 0;
+    return percent >= 100 ? 100 : static_cast<int>(percent);
+}
+
 double snoozeMinutes(const QJsonObject& alarm)
 {
     const QJsonValue duration = alarm.value("snooze"_L1).toObject().value("duration"_L1);

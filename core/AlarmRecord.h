@@ -58,7 +58,12 @@ bool fadeEnabled(const QJsonObject& alarm); // true unless exactly false
 bool hasSnooze(const QJsonObject& alarm); // `snooze` is an object
 // The Snooze button is offered when `snooze.enabled` is exactly true.
 bool snoozeEnabled(const QJsonObject& alarm);
-// Snooze length in minutes for the engine: `snooze.duration` when it is a non-zero finite number,
+// The editor's Snooze box: on unless `snooze.enabled` is exactly false (also when `snooze` is missing).
+bool editorSnoozeEnabled(const QJsonObject& alarm);
+// The editor's volume slider: ringing gain x 100, to the nearest whole number (a half going up),
+// within 0..100.
+int volumePercent(const QJsonObject& alarm);
+// Snooze length in minutes for the engine and the editor: `snooze.duration` when it is a non-zero finite number,
 // else 9.
 double snoozeMinutes(const QJsonObject& alarm);
 

@@ -41,20 +41,11 @@ QString statusText(QSettings::Status status, const QString& file)
 
 std::unique_ptr<KeyValueStore> KeyValueStore::openDefault()
 {
-#ifdef Q_OS_MACOS
-    return std::unique_ptr<KeyValueStore>(new KeyValueStore(Format::Native, {}));
-#else
-    return std::unique_ptr<KeyValueStore>(new KeyValueStore(Format::Ini, {}));
-#endif
+    return std::unique_ptr<KeyValueStore>(new KeyValueStore(QString()));
 }
 
 KeyValueStore::KeyValueStore(const QString& iniFilePath)
-    : KeyValueStore(Format::Ini, iniFilePath)
-{ }
-
-KeyValueStore::KeyValueStore(Format format, const QString& pathOrEmpty)
-    : m_format(format)
-    , m_path(pathOrEmpty)
+    : m_path(iniFilePath)
 {
     open();
 }
@@ -66,15 +57,17 @@ void KeyValueStore::open()
     if (!m_path.isEmpty()) {
         clearStaleEmptyLock(m_path);
         m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
-    } else if (m_format == Format::Native) {
-        // On macOS an organization with a dot is taken as the domain: "de.feinkram.Lerchruf".
-        m_settings = std::make_unique<QSettings>(
-            QSettings::NativeFormat, QSettings::UserScope, u"feinkram.de"_s, u"Lerchruf"_s);
     } else {
-        // The native format off macOS is INI, kept as $XDG_CONFIG_HOME/feinkram/Lerchruf.conf (the INI
-        // format by name would use the extension .ini).
+        // The native format is an INI file named "<application>.conf" under $XDG_CONFIG_HOME/<organization>
+        // on Linux (IniFormat would name it ".ini"), and the preferences domain on macOS, where an
+        // organization with a dot is taken as the domain: "de.feinkram.Lerchruf".
+#ifdef Q_OS_MACOS
+        const QString organization = u"feinkram.de"_s;
+#else
+        const QString organization = u"feinkram"_s;
+#endif
         m_settings
-            = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, u"feinkram"_s, u"Lerchruf"_s);
+            = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, u"Lerchruf"_s);
         clearStaleEmptyLock(m_settings->fileName());
     }
     m_settings->setFallbacksEnabled(false);

@@ -9,8 +9,8 @@
 class QSettings;
 
 // The interface's persistent key-value store: text keys to text values, kept by QSettings.
-// On Linux an INI file ($XDG_CONFIG_HOME/feinkram/Lerchruf.conf), on macOS the native preferences
-// of the domain "de.feinkram.Lerchruf".
+// On Linux an INI file ($XDG_CONFIG_HOME/feinkram/Lerchruf.conf, QSettings' native format there), on
+// macOS the native preferences of the domain "de.feinkram.Lerchruf".
 //
 // Contract:
 // - Every successful setValue()/remove() has reached the disk when it returns (sync() + status).
@@ -27,7 +27,8 @@ public:
     // The store of the running application (organization "feinkram", domain "feinkram.de",
     // application "Lerchruf").
     static std::unique_ptr<KeyValueStore> openDefault();
-    // An INI file at the given path; used by tests with a temporary file.
+    // An INI file at the given path; used by tests with a temporary file. An empty path opens the
+    // default store, as openDefault() does.
     explicit KeyValueStore(const QString& iniFilePath);
     virtual ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -50,17 +51,10 @@ public:
     virtual QString lastError() const;
 
 private:
-    enum class Format
-    {
-        Ini,
-        Native
-    };
-    KeyValueStore(Format format, const QString& pathOrEmpty);
     void open();
     bool syncOrReopen();
 
-    Format m_format;
-    QString m_path;
+    QString m_path; // empty: the application's default store
     std::unique_ptr<QSettings> m_settings;
     QString m_lastError;
 };

@@ -31,7 +31,6 @@ class Storage
 {
 public:
     static inline const QString PREFIX = QStringLiteral("rezede-rur-");
-    static inline const QString PROBE_KEY = QStringLiteral("__storage_test__");
 
     explicit Storage(KeyValueStore& store);
 

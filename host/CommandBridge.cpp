@@ -7,24 +7,17 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const SystemClock& fallbackClock()
-{
-    static const SystemClock clock;
-    return clock;
-}
-
-} // namespace
-
 CommandBridge::CommandBridge(HostSetup setup)
-    : m_paths(setup.pathRoot, setup.platform)
+    : m_ownClock(setup.clock ? nullptr : std::make_unique<SystemClock>())
+    , m_paths(setup.pathRoot, setup.platform)
     , m_launcher(std::move(setup.searchPath))
     , m_tools(setup.platform)
     , m_power(m_launcher, m_tools)
-    , m_schedule(m_paths, setup.clock ? *setup.clock : fallbackClock())
+    , m_schedule(m_paths, setup.clock ? *setup.clock : *m_ownClock)
     , m_helper(m_paths, m_launcher, m_tools, std::move(setup.resourceDir))
     , m_menuLanguage(std::move(setup.setMenuLanguage))
     , m_menuContext(setup.menuContext ? setup.menuContext : QCoreApplication::instance())

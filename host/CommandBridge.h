@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QObject;
@@ -68,6 +69,7 @@ public:
 private:
     CommandReply setMenuLanguage(const QString& language) const;
 
+    std::unique_ptr<SystemClock> m_ownClock; // only when the setup brought no clock
     HelperPaths m_paths;
     ProcessLauncher m_launcher;
     PlatformTools m_tools;

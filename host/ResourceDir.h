@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HostPlatform.h"
+
 #include <QString>
 
 #include <functional>
@@ -14,5 +16,11 @@ struct ResourceDirLookup
     bool found() const { return error.isEmpty(); }
 };
 
-// Asked afresh by every install and uninstall. Tests hand in a fixed folder.
+// Asked afresh by every install and uninstall, possibly from several worker threads at once.
+// Tests hand in a fixed folder.
 using ResourceDirProvider = std::function<ResourceDirLookup()>;
+
+// The resource folder of an installed application, from the folder that holds its executable:
+// macOS "<bundle>/Contents/MacOS" gives "<bundle>/Contents/Resources"; Linux "<prefix>/bin" gives
+// "<prefix>/share/lerchruf".
+QString installedResourceDir(const QString& executableDir, HostPlatform platform = nativeHostPlatform());

@@ -154,7 +154,7 @@ CommandReply runScript(const ResourceDirProvider& resourceDir, const ProcessLaun
     if (!resources.found())
         return commandError(u"Resource dir error: "_s + resources.error);
 
-    const QString helpersDir = QDir(resources.path).filePath(u"helpers"_s);
+    const QString helpersDir = QDir(resources.path).absoluteFilePath(u"helpers"_s);
     const QString script = QDir(helpersDir).filePath(texts.script);
     if (!exists(script))
         return commandError(texts.notFound + script);

@@ -3,18 +3,18 @@
 #include "CommandCaller.h"
 #include "I18nLog.h"
 #include "LanguageChoice.h"
-#include "LanguageStore.h"
 #include "Placeholders.h"
+#include "PreferenceStore.h"
 
 #include <QJsonObject>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
 
-I18n::I18n(LanguageStore* store, CommandCaller* bridge, QStringList systemLanguages, QObject* parent)
+I18n::I18n(PreferenceStore* preferences, CommandCaller* bridge, QStringList systemLanguages, QObject* parent)
     : QObject(parent)
     , m_catalogue(Catalogue::fromResources())
-    , m_store(store)
+    , m_preferences(preferences)
     , m_bridge(bridge)
     , m_systemLanguages(std::move(systemLanguages))
     , m_language(languageEnglish)
@@ -27,7 +27,7 @@ void I18n::setWindowApplier(std::function<void()> applyToWindow)
 
 void I18n::init()
 {
-    m_language = detectLanguage(m_store ? m_store->load() : std::nullopt, m_systemLanguages);
+    m_language = detectLanguage(m_preferences ? m_preferences->loadLanguage() : std::nullopt, m_systemLanguages);
     apply();
     reportToHost();
 }
@@ -35,8 +35,9 @@ void I18n::init()
 void I18n::setLanguage(const QString& language, bool persist)
 {
     m_language = languageCode(language);
-    if (persist && m_store)
-        m_store->save(m_language);
+    // A failed write leaves the language in force until the program ends.
+    if (persist && m_preferences)
+        m_preferences->saveLanguage(m_language);
     apply();
     reportToHost();
     Q_EMIT languageChanged(m_language);

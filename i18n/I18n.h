@@ -11,7 +11,7 @@
 #include <functional>
 
 class CommandCaller;
-class LanguageStore;
+class PreferenceStore;
 
 // The interface's texts in English and German and the choice between them. Other modules look texts
 // up with t() (or the Translate functor from translate()); marked widgets are filled by apply().
@@ -26,11 +26,12 @@ class I18n final : public QObject
     Q_OBJECT
 
 public:
-    // store: the persisted choice; null means nothing is stored and nothing is written.
+    // preferences: where the user's choice ("lerchruf-language") is kept; null means nothing is
+    // stored and nothing is written.
     // bridge: the host; null when the interface runs without one (the host is then not told).
     // systemLanguages: the system's preferred language tags, most preferred first (in production
     // systemPreferredLanguages()).
-    I18n(LanguageStore* store, CommandCaller* bridge, QStringList systemLanguages, QObject* parent = nullptr);
+    I18n(PreferenceStore* preferences, CommandCaller* bridge, QStringList systemLanguages, QObject* parent = nullptr);
 
     // What apply() does: fill the whole window in the current language (set by the widget layer, see
     // I18nWidgets::bindWindow). Without one, apply() does nothing.
@@ -61,7 +62,7 @@ private:
     void reportToHost() const;
 
     Catalogue m_catalogue;
-    LanguageStore* m_store;
+    PreferenceStore* m_preferences;
     CommandCaller* m_bridge;
     QStringList m_systemLanguages;
     std::function<void()> m_applyToWindow;

@@ -13,7 +13,8 @@ start_test_audio_server() {
         for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
         pactl set-default-sink test
         pactl load-module module-remap-source master=test.monitor source_name=test_monitor \
-            source_properties=device.description=test-monitor >/dev/null
+            source_properties=device.description=test-monitor >/dev/null ||
+            echo "warning: no recordable monitor source; the real audio output test will skip"
         echo "test audio server running in $XDG_RUNTIME_DIR"
     else
         echo "warning: could not start the test audio server; audio output tests will skip"

@@ -14,7 +14,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Small enough to start quickly, large enough for the interface thread's pauses.
+// Requested output buffer: small enough to start quickly, large enough for the interface thread's
+// pauses. (PulseAudio grants 70 ms for this request; a 40 ms request, granted as 30 ms, made
+// Qt 6.4's PulseAudio sink play nothing at all in pull mode.)
 constexpr qint64 kOutputBufferUs = 100'000;
 
 FadePlan fadePlanFrom(const AlarmPlayOptions& options)
@@ -24,10 +26,10 @@ FadePlan fadePlanFrom(const AlarmPlayOptions& options)
         options.duration.value_or(defaults.durationSeconds)};
 }
 
-std::string_view idOf(const QString& soundId, QByteArray& storage)
+const SoundDefinition& soundFor(const QString& soundId)
 {
-    storage = soundId.toUtf8();
-    return {storage.constData(), static_cast<std::size_t>(storage.size())};
+    const QByteArray id = soundId.toUtf8();
+    return findSound(std::string_view(id.constData(), static_cast<std::size_t>(id.size())));
 }
 
 QString errorText(QAudio::Error error)
@@ -81,8 +83,7 @@ void AudioPlayer::playAlarm(const QString& soundId, const AlarmPlayOptions& opti
 {
     const FadePlan fade = fadePlanFrom(options);
     stop();
-    QByteArray id;
-    const SoundDefinition& sound = findSound(idOf(soundId, id));
+    const SoundDefinition& sound = soundFor(soundId);
     m_source->withRenderer([&](ToneRenderer& renderer) { renderer.playAlarm(sound, fade); });
     m_playing = true;
     openOutput();
@@ -91,8 +92,7 @@ void AudioPlayer::playAlarm(const QString& soundId, const AlarmPlayOptions& opti
 void AudioPlayer::preview(const QString& soundId)
 {
     stop();
-    QByteArray id;
-    const SoundDefinition& sound = findSound(idOf(soundId, id));
+    const SoundDefinition& sound = soundFor(soundId);
     m_source->withRenderer([&](ToneRenderer& renderer) { renderer.preview(sound); });
     m_playing = true;
     m_previewEnd = m_clock.callAfter(NoteSequencer::previewLengthMs(sound), [this] {

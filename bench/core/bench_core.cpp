@@ -99,8 +99,10 @@ void benchTick(const QString& dir, int count, double goalUs)
         clock.advance(1000); // next second, so every tick sees a new instant (and second 30 comes by)
     }
     const double median = percentile(samples, 0.5);
-    std::printf("engine tick, %5d alarms: median %9.2f us, p99 %9.2f us, CPU median %9.2f us (goal < %.0f us) %s\n",
-        count, median, percentile(samples, 0.99), percentile(cpu, 0.5), goalUs, median < goalUs ? "ok" : "MISSED");
+    std::printf("engine tick, %5d alarms: median %9.2f us, p99 %9.2f us; CPU median %9.2f us, p99 %9.2f us "
+                "(goal < %.0f us) %s\n",
+        count, median, percentile(samples, 0.99), percentile(cpu, 0.5), percentile(cpu, 0.99), goalUs,
+        median < goalUs ? "ok" : "MISSED");
 }
 
 void benchAddAlarm(const QString& dir)

@@ -1,14 +1,20 @@
 // Latency from AudioPlayer::playAlarm to the first sound leaving the audio output, measured on the
 // test audio server's null sink "test" (scripts/test-audio-server.sh).
 //
-// Method: the monitor of the sink is recorded in this process with a QAudioSource (small buffer).
-// At the moment of playAlarm, the frames received so far mark "now" on the monitor's timeline;
-// the first sample above the noise floor after that mark is the start of the first note. The
-// difference in frames, divided by the rate, is the latency. Data that sits in the recording
-// buffer at the mark counts as latency too, so the figure is an upper bound.
+// Method: the monitor of the sink is recorded in this process with a QAudioSource (10 ms buffer),
+// and every chunk that arrives is stamped with the wall time of its arrival. Per trial:
+// - "heard": from playAlarm to the arrival of the chunk holding the first sample above the noise
+//   floor. The sound has left the sink before it comes back through the monitor, so this is an
+//   upper bound of the latency (it adds the monitor's and the recorder's own delay).
+// - "first pull": from playAlarm to the moment a 1 ms poll notices the output's first read from
+//   the renderer: roughly the part spent in Qt before any sample exists (late by the poll's own
+//   delay when the machine is busy).
+// The monitor's frame count is not used as a timeline: the null sink renders in blocks, so its
+// samples do not arrive at an even pace.
 
 #include "AudioPlayer.h"
 #include "Clock.h"
+#include "RendererDevice.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>
@@ -21,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -57,52 +64,74 @@ int main(int argc, char** argv)
     format.setSampleFormat(QAudioFormat::Int16);
     QAudioSource source(monitor, format);
     source.setBufferSize(format.bytesForDuration(10'000));
-    std::vector<qint16> recorded;
     QIODevice* input = source.start();
     if (!input) {
         std::printf("Cannot record the monitor.\n");
         return 1;
     }
+    QElapsedTimer wall;
+    wall.start();
+    std::vector<qint16> recorded;
+    std::vector<std::pair<std::size_t, qint64>> arrivals; // (frames recorded after the chunk, arrival in us)
     auto drain = [&] {
         const QByteArray bytes = input->readAll();
+        if (bytes.isEmpty())
+            return;
         const auto* samples = reinterpret_cast<const qint16*>(bytes.constData());
         recorded.insert(recorded.end(), samples, samples + bytes.size() / 2);
+        arrivals.emplace_back(recorded.size(), wall.nsecsElapsed() / 1000);
     };
     QObject::connect(input, &QIODevice::readyRead, drain);
     spin(500);
 
     SystemClock clock;
     AudioPlayer player(clock);
-    std::vector<double> latencies;
+    const auto renderedSamples
+        = [&] { return player.source().withRenderer([](ToneRenderer& renderer) { return renderer.sampleClock(); }); };
+    std::vector<double> heard;
+    std::vector<double> pulls;
     for (int trial = 0; trial < kTrials; ++trial) {
         drain();
         const std::size_t mark = recorded.size();
-        QElapsedTimer callTime;
-        callTime.start();
+        const std::int64_t clockBefore = renderedSamples();
+        const qint64 callUs = wall.nsecsElapsed() / 1000;
         player.playAlarm(u"gentle-rise"_s, AlarmPlayOptions {1.0, 1.0, 0.0});
-        const qint64 callUs = callTime.nsecsElapsed() / 1000;
+        qint64 firstPullUs = -1;
+        QTimer poll;
+        poll.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (firstPullUs < 0 && renderedSamples() != clockBefore)
+                firstPullUs = wall.nsecsElapsed() / 1000;
+        });
+        poll.start(1);
         spin(400);
+        poll.stop();
         drain();
         player.stop();
+
         const auto first = std::find_if(recorded.begin() + static_cast<std::ptrdiff_t>(mark), recorded.end(),
             [](qint16 s) { return std::abs(s) > kThreshold; });
-        if (first == recorded.end()) {
-            std::printf("  trial %d: no sound recorded\n", trial + 1);
+        const auto firstIndex = static_cast<std::size_t>(first - recorded.begin());
+        const auto chunk = std::ranges::find_if(arrivals, [&](const auto& a) { return a.first > firstIndex; });
+        if (first == recorded.end() || chunk == arrivals.end() || firstPullUs < 0) {
+            std::printf("  trial %2d: no sound recorded\n", trial + 1);
         } else {
-            const double ms
-                = static_cast<double>(first - recorded.begin() - static_cast<std::ptrdiff_t>(mark)) * 1000.0 / kRate;
-            latencies.push_back(ms);
-            std::printf("  trial %2d: %6.1f ms (playAlarm itself took %lld us)\n", trial + 1, ms,
-                static_cast<long long>(callUs));
+            heard.push_back(static_cast<double>(chunk->second - callUs) / 1000.0);
+            pulls.push_back(static_cast<double>(firstPullUs - callUs) / 1000.0);
+            std::printf("  trial %2d: heard after %6.1f ms, first pull after %5.1f ms\n", trial + 1, heard.back(),
+                pulls.back());
         }
         spin(300);
     }
     source.stop();
-    if (latencies.empty())
+    if (heard.empty())
         return 1;
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("Latency playAlarm -> first sound on the null sink's monitor: median %.1f ms, min %.1f ms, max %.1f ms"
-                " over %zu trials (goal < 50 ms; upper bound, includes the recorder's 10 ms buffer)\n",
-        latencies[latencies.size() / 2], latencies.front(), latencies.back(), latencies.size());
+    std::ranges::sort(heard);
+    std::ranges::sort(pulls);
+    std::printf("Latency playAlarm -> first sound heard on the null sink's monitor (upper bound): median %.1f ms, "
+                "min %.1f ms, max %.1f ms over %zu trials (goal < 50 ms)\n",
+        heard[heard.size() / 2], heard.front(), heard.back(), heard.size());
+    std::printf("  first pull from the renderer noticed after: median %.1f ms, max %.1f ms\n", pulls[pulls.size() / 2],
+        pulls.back());
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "MenuLanguage.h"
 
 #include <QMenuBar>
-#include <QThread>
 #include <QWidget>
 
 MenuBarHolder::MenuBarHolder(Builder build, QObject* parent)
@@ -15,12 +14,14 @@ MenuBarHolder::~MenuBarHolder() = default;
 
 std::optional<QString> MenuBarHolder::set_menu_language(const QString& language)
 {
-    if (QThread::currentThread() == thread())
-        return rebuild(language);
-    std::optional<QString> error;
-    QMetaObject::invokeMethod(
-        this, [this, &language, &error] { error = rebuild(language); }, Qt::BlockingQueuedConnection);
-    return error;
+    MenuBuildResult built = m_build(normalize_language(language));
+    if (!built.menuBar)
+        return built.error;
+    // The new bar exists before the old one goes, so that a bar is in place at every moment.
+    m_menuBar = std::move(built.menuBar);
+    if (m_shortcutWindow)
+        installMenuShortcuts(m_shortcutWindow, *m_menuBar);
+    return std::nullopt;
 }
 
 MenuBarHolder::LanguageHook MenuBarHolder::languageHook()
@@ -37,16 +38,4 @@ void MenuBarHolder::setShortcutWindow(QWidget* window)
     m_shortcutWindow = window;
     if (m_menuBar)
         installMenuShortcuts(window, *m_menuBar);
-}
-
-std::optional<QString> MenuBarHolder::rebuild(const QString& language)
-{
-    MenuBuildResult built = m_build(normalize_language(language));
-    if (!built.menuBar)
-        return built.error;
-    // The new bar exists before the old one goes, so that a bar is in place at every moment.
-    m_menuBar = std::move(built.menuBar);
-    if (m_shortcutWindow)
-        installMenuShortcuts(m_shortcutWindow, *m_menuBar);
-    return std::nullopt;
 }

@@ -13,13 +13,13 @@
 class QMenuBar;
 class QWidget;
 
-// Owns the menu bar in use and replaces it whole when the interface reports its language. Lives on
-// the main thread; calls from other threads are carried out there and wait for it (so the main
-// thread must never wait for such a caller).
+// Owns the menu bar in use and replaces it whole when the interface reports its language. Used on the
+// main thread only (the command bridge hands "set_menu_language" there).
 //
 // At start the shell installs the bar in the system language, and a failure there is fatal:
-//     if (auto error = holder.set_menu_language(systemMenuLanguage(runTool))) ...
-// After that the command "set_menu_language" reaches it through languageHook().
+//     if (auto error = holder.set_menu_language(systemMenuLanguage(launcher))) ...
+// After that the command "set_menu_language" reaches it through languageHook(), which is the
+// bridge's HostSetup::setMenuLanguage.
 class MenuBarHolder final : public QObject
 {
 public:
@@ -43,8 +43,6 @@ public:
     QMenuBar* menuBar() const { return m_menuBar.get(); }
 
 private:
-    std::optional<QString> rebuild(const QString& language);
-
     Builder m_build;
     std::unique_ptr<QMenuBar> m_menuBar;
     QPointer<QWidget> m_shortcutWindow;

@@ -1,5 +1,7 @@
 #include "MenuLanguage.h"
 
+#include "ProcessLauncher.h"
+
 #include <QLocale>
 
 using namespace Qt::StringLiterals;
@@ -39,10 +41,9 @@ QString normalize_language(const QString& tag)
     return bytes.startsWith("de") ? u"de"_s : u"en"_s;
 }
 
-std::optional<QString> firstQuotedEntry(const QByteArray& output)
+std::optional<QString> firstQuotedEntry(const QString& output)
 {
-    const QString text = QString::fromUtf8(output);
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    const QList<QStringView> lines = QStringView(output).split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QStringView line = lines[i];
         const bool endedByLineFeed = i + 1 < lines.size();
@@ -59,29 +60,25 @@ std::optional<QString> firstQuotedEntry(const QByteArray& output)
     return std::nullopt;
 }
 
-QString languageFromAppleLanguages(const QByteArray& output)
+QString languageFromAppleLanguages(const QString& output)
 {
     const std::optional<QString> entry = firstQuotedEntry(output);
     return entry ? normalize_language(*entry) : u"en"_s;
 }
 
-QByteArray renderAsAppleLanguages(const QStringList& tags)
+QString renderAsAppleLanguages(const QStringList& tags)
 {
-    QByteArray output("(\n");
-    for (qsizetype i = 0; i < tags.size(); ++i) {
-        output += "    \"" + tags[i].toUtf8() + '"';
-        output += i + 1 < tags.size() ? ",\n" : "\n";
-    }
-    output += ")\n";
+    QString output = u"(\n"_s;
+    for (qsizetype i = 0; i < tags.size(); ++i)
+        output += u"    \""_s + tags[i] + (i + 1 < tags.size() ? u"\",\n"_s : u"\"\n"_s);
+    output += u")\n"_s;
     return output;
 }
 
-QString systemLanguageFromDefaults(const ToolRunner& runTool)
+QString systemLanguageFromDefaults(const ProcessLauncher& launcher)
 {
-    if (!runTool)
-        return u"en"_s;
-    const ToolRun run = runTool(u"defaults"_s, {u"read"_s, u"-g"_s, u"AppleLanguages"_s});
-    if (!run.started || run.exitCode != 0)
+    const CapturedRun run = launcher.run_captured(u"defaults"_s, {u"read"_s, u"-g"_s, u"AppleLanguages"_s});
+    if (!run.succeeded())
         return u"en"_s;
     return languageFromAppleLanguages(run.standardOutput);
 }
@@ -91,10 +88,10 @@ QString systemLanguageFromLocale()
     return languageFromAppleLanguages(renderAsAppleLanguages(QLocale::system().uiLanguages()));
 }
 
-QString systemMenuLanguage([[maybe_unused]] const ToolRunner& runTool)
+QString systemMenuLanguage([[maybe_unused]] const ProcessLauncher& launcher)
 {
 #ifdef Q_OS_MACOS
-    return systemLanguageFromDefaults(runTool);
+    return systemLanguageFromDefaults(launcher);
 #else
     return systemLanguageFromLocale();
 #endif

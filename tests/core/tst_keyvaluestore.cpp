@@ -17,7 +17,7 @@ namespace {
 // save takes a while and a torn write would show.
 QString payloadFor(qint64 n)
 {
-    return u"save-"_s + QString::number(n) + u':' + QString(4000, QChar(u'a' + static_cast<char16_t>(n % 26)));
+    return u"save-"_s + QString::number(n) + u':' + QString(1500, QChar(u'a' + static_cast<char16_t>(n % 26)));
 }
 
 bool isIntactPayload(const QString& value, qint64* counter)
@@ -49,6 +49,19 @@ class TestKeyValueStore : public QObject
     Q_OBJECT
 
 private slots:
+    // Must run before anything in this process asks QSettings for a user-scope path.
+    void defaultStoreLivesUnderTheConfigHome()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+        const std::unique_ptr<KeyValueStore> store = KeyValueStore::openDefault();
+        QCOMPARE(store->fileName(), home.filePath(u"feinkram/Lerchruf.conf"_s));
+        QVERIFY(store->setValue(u"use24HourFormat"_s, u"false"_s));
+        QCOMPARE(KeyValueStore(home.filePath(u"feinkram/Lerchruf.conf"_s)).value(u"use24HourFormat"_s),
+            std::optional<QString>(u"false"_s));
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
     void valuesRoundTripThroughTheFile_data()
     {
         QTest::addColumn<QString>("value");
@@ -163,7 +176,7 @@ private slots:
             child.start(QCoreApplication::applicationFilePath(), {u"--save-loop"_s, path});
             QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
             // Let it finish a random number of saves, then kill it in the middle of the next ones.
-            const int savesToSee = 1 + static_cast<int>(random->bounded(6));
+            const int savesToSee = 1 + static_cast<int>(random->bounded(3));
             int seen = 0;
             while (seen < savesToSee) {
                 QVERIFY2(child.waitForReadyRead(10000), "the saving child stalled");

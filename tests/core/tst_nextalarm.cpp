@@ -104,6 +104,11 @@ private slots:
             << berlin << QDateTime(QDate(2025, 3, 3), QTime(8, 0, 10))
             << QByteArray(R"([{"id":"a","time":"08:00","enabled":true,"days":["mo","di"]}])") << u"a"_s
             << u"Tomorrow, 08:00"_s << u"2025-03-04T08:00:00"_s << 1;
+        QTest::newRow("the alarm of the current minute is not next today")
+            << berlin << QDateTime(QDate(2025, 3, 3), QTime(8, 0, 10))
+            << QByteArray(R"([{"id":"now","time":"08:00","enabled":true,"days":["mo"]},
+                              {"id":"tue","time":"09:00","enabled":true,"days":["di"]}])")
+            << u"tue"_s << u"Tomorrow, 09:00"_s << u"2025-03-04T09:00:00"_s << 1;
         QTest::newRow("only disabled or dayless alarms")
             << berlin << QDateTime(QDate(2025, 3, 3), QTime(8, 0))
             << QByteArray(R"([{"id":"a","time":"09:00","enabled":false,"days":["mo"]},

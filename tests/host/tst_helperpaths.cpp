@@ -1,4 +1,5 @@
 #include "HelperPaths.h"
+#include "ResourceDir.h"
 
 #include <QTest>
 
@@ -16,6 +17,8 @@ private slots:
     void table_data();
     void table();
     void reRooted();
+    void installedResources_data();
+    void installedResources();
 };
 
 void TestHelperPaths::table_data()
@@ -64,6 +67,25 @@ void TestHelperPaths::reRooted()
     QCOMPARE(paths.current().executable, u"/tmp/x y/usr/local/bin/LerchrufWakeHelper"_s);
     QCOMPARE(paths.former().scheduleFile, u"/tmp/x y/var/lib/hornwache/schedule.json"_s);
     QCOMPARE(paths.current().label, u"de.feinkram.lerchruf.wake-helper"_s); // labels are not paths
+}
+
+void TestHelperPaths::installedResources_data()
+{
+    QTest::addColumn<HostPlatform>("platform");
+    QTest::addColumn<QString>("executableDir");
+    QTest::addColumn<QString>("resources");
+    QTest::newRow("macOS bundle") << HostPlatform::MacOS << u"/Applications/Lerchruf.app/Contents/MacOS"_s
+                                  << u"/Applications/Lerchruf.app/Contents/Resources"_s;
+    QTest::newRow("Linux prefix") << HostPlatform::Linux << u"/usr/local/bin"_s << u"/usr/local/share/lerchruf"_s;
+    QTest::newRow("Linux odd folder") << HostPlatform::Linux << u"/opt/it's here/bin/"_s
+                                      << u"/opt/it's here/share/lerchruf"_s;
+}
+
+void TestHelperPaths::installedResources()
+{
+    QFETCH(HostPlatform, platform);
+    QFETCH(QString, executableDir);
+    QTEST(installedResourceDir(executableDir, platform), "resources");
 }
 
 QTEST_GUILESS_MAIN(TestHelperPaths)

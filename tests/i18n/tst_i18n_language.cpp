@@ -20,6 +20,7 @@ private Q_SLOTS:
     void switching();
     void switchingStepsInOrder();
     void failedReportOnlyWarns();
+    void failedWriteKeepsTheLanguageInForce();
     void worksWithoutHostOrStore();
     void translateFollowsTheLanguageAndOutlivesTheCatalogue();
 };
@@ -50,8 +51,8 @@ void TestI18nLanguage::detection()
     QFETCH(QStringList, system);
     QFETCH(QString, expected);
 
-    MemoryLanguageStore store(stored);
-    I18n i18n(&store, nullptr, system);
+    TemporaryPreferences store(stored);
+    I18n i18n(&store.preferences, nullptr, system);
     QCOMPARE(i18n.getLanguage(), u"en"_s);
     i18n.init();
     QCOMPARE(i18n.getLanguage(), expected);
@@ -59,9 +60,9 @@ void TestI18nLanguage::detection()
 
 void TestI18nLanguage::initReportsAndWritesNothing()
 {
-    MemoryLanguageStore store;
+    TemporaryPreferences store;
     RecordingCommandCaller host;
-    I18n i18n(&store, &host, {u"de-DE"_s});
+    I18n i18n(&store.preferences, &host, {u"de-DE"_s});
     int applied = 0;
     i18n.setWindowApplier([&] { ++applied; });
     QSignalSpy changed(&i18n, &I18n::languageChanged);
@@ -73,8 +74,8 @@ void TestI18nLanguage::initReportsAndWritesNothing()
     QCOMPARE(host.calls[0].command, u"set_menu_language"_s);
     QCOMPARE(host.calls[0].args, QJsonObject({{u"language"_s, u"de"_s}}));
     QCOMPARE(changed.size(), 0);
-    QCOMPARE(store.writes, 0);
-    QCOMPARE(store.stored, std::nullopt);
+    QCOMPARE(store.writes(), 0);
+    QCOMPARE(store.storedLanguage(), std::nullopt);
 }
 
 void TestI18nLanguage::switching_data()
@@ -99,9 +100,9 @@ void TestI18nLanguage::switching()
     QFETCH(QString, expected);
     QFETCH(std::optional<QString>, stored);
 
-    MemoryLanguageStore store;
+    TemporaryPreferences store;
     RecordingCommandCaller host;
-    I18n i18n(&store, &host, {u"en-US"_s});
+    I18n i18n(&store.preferences, &host, {u"en-US"_s});
     i18n.init();
     host.calls.clear();
     QSignalSpy changed(&i18n, &I18n::languageChanged);
@@ -109,8 +110,8 @@ void TestI18nLanguage::switching()
     i18n.setLanguage(requested, persist);
 
     QCOMPARE(i18n.getLanguage(), expected);
-    QCOMPARE(store.stored, stored);
-    QCOMPARE(store.writes, persist ? 1 : 0);
+    QCOMPARE(store.storedLanguage(), stored);
+    QCOMPARE(store.writes(), persist ? 1 : 0);
     QCOMPARE(host.calls.size(), 1);
     QCOMPARE(host.calls[0].command, u"set_menu_language"_s);
     QCOMPARE(host.calls[0].args, QJsonObject({{u"language"_s, expected}}));
@@ -118,7 +119,7 @@ void TestI18nLanguage::switching()
     QCOMPARE(changed[0][0].toString(), expected);
 
     // The next start detects again when nothing was stored.
-    I18n restarted(&store, nullptr, {u"en-US"_s});
+    I18n restarted(&store.preferences, nullptr, {u"en-US"_s});
     restarted.init();
     QCOMPARE(restarted.getLanguage(), persist ? expected : u"en"_s);
 }
@@ -128,15 +129,10 @@ void TestI18nLanguage::switchingStepsInOrder()
     // Listeners of languageChanged redraw from t(): by then the texts, the store and the host must
     // all have the new language.
     QStringList steps;
-    struct LoggingStore final : LanguageStore
-    {
-        QStringList* steps;
-        std::optional<QString> load() const override { return std::nullopt; }
-        void save(const QString& language) override { steps->append(u"save "_s + language); }
-    } store;
-    store.steps = &steps;
+    TemporaryPreferences store;
+    store.onWrite([&](const QString& key, const QString& value) { steps.append(key + u' ' + value); });
     RecordingCommandCaller host;
-    I18n i18n(&store, &host, {});
+    I18n i18n(&store.preferences, &host, {});
     i18n.setWindowApplier(
         [&] { steps.append(u"apply "_s + i18n.t(u"save"_s) + u' ' + QString::number(host.calls.size())); });
     connect(&i18n, &I18n::languageChanged, this, [&](const QString& language) {
@@ -145,7 +141,7 @@ void TestI18nLanguage::switchingStepsInOrder()
 
     i18n.setLanguage(u"de"_s);
 
-    QCOMPARE(steps, QStringList({u"save de"_s, u"apply Speichern 0"_s, u"changed de Speichern 1"_s}));
+    QCOMPARE(steps, QStringList({u"lerchruf-language de"_s, u"apply Speichern 0"_s, u"changed de Speichern 1"_s}));
 }
 
 void TestI18nLanguage::failedReportOnlyWarns()
@@ -162,6 +158,23 @@ void TestI18nLanguage::failedReportOnlyWarns()
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     i18n.setLanguage(u"en"_s);
     host.calls[1].onReply({true, QJsonValue(), QString()});
+}
+
+void TestI18nLanguage::failedWriteKeepsTheLanguageInForce()
+{
+    TemporaryPreferences store;
+    store.failWrites();
+    RecordingCommandCaller host;
+    I18n i18n(&store.preferences, &host, {});
+    QSignalSpy changed(&i18n, &I18n::languageChanged);
+
+    i18n.setLanguage(u"de"_s);
+
+    QCOMPARE(store.writes(), 1);
+    QCOMPARE(store.storedLanguage(), std::nullopt);
+    QCOMPARE(i18n.t(u"today"_s), u"Heute"_s);
+    QCOMPARE(host.calls.size(), 1);
+    QCOMPARE(changed.size(), 1);
 }
 
 void TestI18nLanguage::worksWithoutHostOrStore()

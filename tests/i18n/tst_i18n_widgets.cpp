@@ -128,9 +128,9 @@ void TestI18nWidgets::appliesOnlyUnderTheRootIncludingIt()
 void TestI18nWidgets::userPickSwitchesAndPersists()
 {
     MarkedWindow w;
-    MemoryLanguageStore store;
+    TemporaryPreferences store;
     RecordingCommandCaller host;
-    I18n i18n(&store, &host, {u"en-US"_s});
+    I18n i18n(&store.preferences, &host, {u"en-US"_s});
     I18nWidgets::bindWindow(i18n, &w.window);
     i18n.init();
     host.calls.clear();
@@ -141,7 +141,7 @@ void TestI18nWidgets::userPickSwitchesAndPersists()
     QTest::keyClick(w.selector, Qt::Key_Down);
 
     QCOMPARE(i18n.getLanguage(), u"de"_s);
-    QCOMPARE(store.stored, std::optional(u"de"_s));
+    QCOMPARE(store.storedLanguage(), std::optional(u"de"_s));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(host.calls.size(), 1);
     QCOMPARE(w.button->text(), u"Speichern"_s);
@@ -151,9 +151,9 @@ void TestI18nWidgets::userPickSwitchesAndPersists()
 void TestI18nWidgets::switchingInCodeDoesNotLoopThroughTheSelector()
 {
     MarkedWindow w;
-    MemoryLanguageStore store;
+    TemporaryPreferences store;
     RecordingCommandCaller host;
-    I18n i18n(&store, &host, {});
+    I18n i18n(&store.preferences, &host, {});
     I18nWidgets::bindWindow(i18n, &w.window);
     i18n.init();
     host.calls.clear();
@@ -166,7 +166,7 @@ void TestI18nWidgets::switchingInCodeDoesNotLoopThroughTheSelector()
     QCOMPARE(selectorChanged.size(), 0);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(host.calls.size(), 1);
-    QCOMPARE(store.writes, 0);
+    QCOMPARE(store.writes(), 0);
 }
 
 QTEST_MAIN(TestI18nWidgets)

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
-#include <QThread>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -85,7 +84,6 @@ private Q_SLOTS:
     void aboutBoxShowsNameAndVersion_data();
     void aboutBoxShowsNameAndVersion();
     void failedBuildKeepsTheBarInUse();
-    void rebuildFromAnotherThreadRunsOnTheMainThread();
     void editActionsWorkOnTheFocusedTextField();
     void windowActionsWorkOnTheActiveWindow();
     void shortcutsFollowTheBarIntoTheWindow();
@@ -207,24 +205,6 @@ void TestMenuBar::failedBuildKeepsTheBarInUse()
     fail = true;
     QCOMPARE(holder.set_menu_language(u"en"_s), std::optional(u"Menu could not be created"_s));
     QCOMPARE(holder.menuBar(), inUse);
-    QCOMPARE(describe(*holder.menuBar()), germanMenus);
-}
-
-void TestMenuBar::rebuildFromAnotherThreadRunsOnTheMainThread()
-{
-    MenuBarHolder holder([](const QString& language) {
-        if (QThread::currentThread() != QCoreApplication::instance()->thread())
-            return MenuBuildResult {nullptr, u"built off the main thread"_s};
-        return build_macos_menu(language);
-    });
-    const MenuBarHolder::LanguageHook hook = holder.languageHook();
-
-    std::optional<std::optional<QString>> answer;
-    std::unique_ptr<QThread> caller(QThread::create([&] { answer = hook(u"de"_s); }));
-    caller->start();
-    QTRY_VERIFY(caller->isFinished());
-    QVERIFY(answer.has_value());
-    QCOMPARE(*answer, std::nullopt);
     QCOMPARE(describe(*holder.menuBar()), germanMenus);
 }
 

@@ -1,4 +1,6 @@
 #include "MenuLanguage.h"
+#include "ProcessLauncher.h"
+#include "StubTools.h"
 
 #include <QTest>
 
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void renderedLocaleLanguages();
     void defaultsTool_data();
     void defaultsTool();
+    void missingDefaultsToolGivesEnglish();
 };
 
 void TestMenuLanguage::normalize_data()
@@ -58,34 +61,29 @@ void TestMenuLanguage::normalize()
 
 void TestMenuLanguage::appleLanguagesOutput_data()
 {
-    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("output");
     QTest::addColumn<std::optional<QString>>("entry");
     QTest::addColumn<QString>("language");
 
-    QTest::newRow("macOS form") << QByteArray("(\n    \"de-DE\",\n    \"en-US\"\n)\n") << std::optional(u"de-DE"_s)
-                                << u"de"_s;
+    QTest::newRow("macOS form") << u"(\n    \"de-DE\",\n    \"en-US\"\n)\n"_s << std::optional(u"de-DE"_s) << u"de"_s;
     QTest::newRow("unquoted en before quoted de-DE")
-        << QByteArray("(\n    en,\n    \"de-DE\"\n)\n") << std::optional(u"de-DE"_s) << u"de"_s;
-    QTest::newRow("no quotes") << QByteArray("(\n    de,\n    en\n)\n") << std::optional<QString>() << u"en"_s;
-    QTest::newRow("empty pair first") << QByteArray("(\n    \"\",\n    \"de-DE\"\n)\n") << std::optional(u""_s)
-                                      << u"en"_s;
-    QTest::newRow("CRLF line ends") << QByteArray("(\r\n    \"de-DE\",\r\n    \"en-US\"\r\n)\r\n")
-                                    << std::optional(u"de-DE"_s) << u"de"_s;
+        << u"(\n    en,\n    \"de-DE\"\n)\n"_s << std::optional(u"de-DE"_s) << u"de"_s;
+    QTest::newRow("no quotes") << u"(\n    de,\n    en\n)\n"_s << std::optional<QString>() << u"en"_s;
+    QTest::newRow("empty pair first") << u"(\n    \"\",\n    \"de-DE\"\n)\n"_s << std::optional(u""_s) << u"en"_s;
+    QTest::newRow("CRLF line ends") << u"(\r\n    \"de-DE\",\r\n    \"en-US\"\r\n)\r\n"_s << std::optional(u"de-DE"_s)
+                                    << u"de"_s;
     QTest::newRow("CRLF, quote split over lines")
-        << QByteArray("(\r\n    \"de\r\n\",\r\n    \"en\"\r\n)\r\n") << std::optional(u"en"_s) << u"en"_s;
+        << u"(\r\n    \"de\r\n\",\r\n    \"en\"\r\n)\r\n"_s << std::optional(u"en"_s) << u"en"_s;
     QTest::newRow("lone quote then a pair on a later line")
-        << QByteArray("\"de\n\"en-GB\"\n") << std::optional(u"en-GB"_s) << u"en"_s;
-    QTest::newRow("pair within one line only") << QByteArray("a \"b\" \"c\"\n") << std::optional(u"b"_s) << u"en"_s;
-    QTest::newRow("invalid UTF-8 replaced")
-        << QByteArray("(\n  \"\xff\xfe\"\n  \"de\"\n)") << std::optional(u"\uFFFD\uFFFD"_s) << u"en"_s;
-    QTest::newRow("spaces inside the quotes")
-        << QByteArray("(\"  DE-ch \")") << std::optional(u"  DE-ch "_s) << u"de"_s;
-    QTest::newRow("empty output") << QByteArray() << std::optional<QString>() << u"en"_s;
+        << u"\"de\n\"en-GB\"\n"_s << std::optional(u"en-GB"_s) << u"en"_s;
+    QTest::newRow("pair within one line only") << u"a \"b\" \"c\"\n"_s << std::optional(u"b"_s) << u"en"_s;
+    QTest::newRow("spaces inside the quotes") << u"(\"  DE-ch \")"_s << std::optional(u"  DE-ch "_s) << u"de"_s;
+    QTest::newRow("empty output") << QString() << std::optional<QString>() << u"en"_s;
 }
 
 void TestMenuLanguage::appleLanguagesOutput()
 {
-    QFETCH(QByteArray, output);
+    QFETCH(QString, output);
     QFETCH(std::optional<QString>, entry);
     QFETCH(QString, language);
 
@@ -96,21 +94,21 @@ void TestMenuLanguage::appleLanguagesOutput()
 void TestMenuLanguage::renderedLocaleLanguages_data()
 {
     QTest::addColumn<QStringList>("tags");
-    QTest::addColumn<QByteArray>("rendered");
+    QTest::addColumn<QString>("rendered");
     QTest::addColumn<QString>("language");
 
-    QTest::newRow("German first") << QStringList {u"de-DE"_s, u"en-US"_s}
-                                  << QByteArray("(\n    \"de-DE\",\n    \"en-US\"\n)\n") << u"de"_s;
+    QTest::newRow("German first") << QStringList {u"de-DE"_s, u"en-US"_s} << u"(\n    \"de-DE\",\n    \"en-US\"\n)\n"_s
+                                  << u"de"_s;
     // Unlike the interface's detection, the menu follows only the first language.
-    QTest::newRow("English first") << QStringList {u"en-US"_s, u"de-DE"_s}
-                                   << QByteArray("(\n    \"en-US\",\n    \"de-DE\"\n)\n") << u"en"_s;
-    QTest::newRow("none") << QStringList {} << QByteArray("(\n)\n") << u"en"_s;
+    QTest::newRow("English first") << QStringList {u"en-US"_s, u"de-DE"_s} << u"(\n    \"en-US\",\n    \"de-DE\"\n)\n"_s
+                                   << u"en"_s;
+    QTest::newRow("none") << QStringList {} << u"(\n)\n"_s << u"en"_s;
 }
 
 void TestMenuLanguage::renderedLocaleLanguages()
 {
     QFETCH(QStringList, tags);
-    QFETCH(QByteArray, rendered);
+    QFETCH(QString, rendered);
     QFETCH(QString, language);
 
     QCOMPARE(renderAsAppleLanguages(tags), rendered);
@@ -119,32 +117,34 @@ void TestMenuLanguage::renderedLocaleLanguages()
 
 void TestMenuLanguage::defaultsTool_data()
 {
-    QTest::addColumn<bool>("started");
-    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("exitStatus");
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QString>("language");
 
-    const QByteArray german("(\n    \"de-DE\"\n)\n");
-    QTest::newRow("German") << true << 0 << german << u"de"_s;
-    QTest::newRow("English") << true << 0 << QByteArray("(\n    \"en-DE\"\n)\n") << u"en"_s;
-    QTest::newRow("tool fails") << true << 1 << german << u"en"_s;
-    QTest::newRow("tool missing") << false << -1 << german << u"en"_s;
+    const QByteArray german("(\n    \"de-DE\",\n    \"en-US\"\n)\n");
+    QTest::newRow("German") << 0 << german << u"de"_s;
+    QTest::newRow("English") << 0 << QByteArray("(\n    \"en-DE\"\n)\n") << u"en"_s;
+    QTest::newRow("no quoted entry") << 0 << QByteArray("(\n    de\n)\n") << u"en"_s;
+    QTest::newRow("tool fails") << 1 << german << u"en"_s;
 }
 
 void TestMenuLanguage::defaultsTool()
 {
-    QFETCH(bool, started);
-    QFETCH(int, exitCode);
+    QFETCH(int, exitStatus);
     QFETCH(QByteArray, output);
     QFETCH(QString, language);
 
-    QStringList invocations;
-    const ToolRunner run = [&](const QString& program, const QStringList& arguments) {
-        invocations.append(program + u' ' + arguments.join(u' '));
-        return ToolRun {started, exitCode, output};
-    };
-    QCOMPARE(systemLanguageFromDefaults(run), language);
-    QCOMPARE(invocations, QStringList {u"defaults read -g AppleLanguages"_s});
+    StubTools tools;
+    tools.add(u"defaults"_s, exitStatus, output);
+    QCOMPARE(systemLanguageFromDefaults(ProcessLauncher(tools.binDir())), language);
+    const QList<QStringList> expectedCalls {{u"read"_s, u"-g"_s, u"AppleLanguages"_s}};
+    QCOMPARE(tools.calls(u"defaults"_s), expectedCalls);
+}
+
+void TestMenuLanguage::missingDefaultsToolGivesEnglish()
+{
+    StubTools tools; // no defaults in it
+    QCOMPARE(systemLanguageFromDefaults(ProcessLauncher(tools.binDir())), u"en"_s);
 }
 
 QTEST_GUILESS_MAIN(TestMenuLanguage)

@@ -1,0 +1,3 @@
+#include "HelperLogging.h"
+
+Q_LOGGING_CATEGORY(lcHelper, "lerchruf.helper")

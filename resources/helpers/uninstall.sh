@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Removes the Lerchruf wake helper and the one of the product's former name: stops the service and
+# deletes the service file and the daemon. The data folders (schedule and log) are left in place.
+# Run as root, without arguments.
+set -Eeuo pipefail
+
+fail() {
+    echo "uninstall.sh: $*" >&2
+    exit 1
+}
+trap 'fail "step failed (line $LINENO): $BASH_COMMAND"' ERR
+
+[ "$#" -eq 0 ] || fail "expected no arguments"
+[ "$(id -u)" -eq 0 ] || fail "must run as root"
+
+case "$(uname -s)" in
+Darwin) platform=macos ;;
+Linux) platform=linux ;;
+*) fail "unsupported system: $(uname -s)" ;;
+esac
+
+# Stops and removes one installation: $1 label, $2 executable.
+remove_installation() {
+    local label=$1 executable=$2
+    local service_file
+    case "$platform" in
+    macos)
+        service_file="/Library/LaunchDaemons/$label.plist"
+        if launchctl print "system/$label" >/dev/null 2>&1; then
+            launchctl bootout "system/$label"
+            echo "Stopped the launch daemon $label"
+        fi
+        ;;
+    linux)
+        service_file="/etc/systemd/system/$label.service"
+        if [ -e "$service_file" ] || [ -L "$service_file" ]; then
+            systemctl disable --now "$label.service"
+            echo "Stopped and disabled the service $label.service"
+        fi
+        ;;
+    esac
+    if [ -e "$service_file" ] || [ -L "$service_file" ]; then
+        rm -f "$service_file"
+        echo "Removed $service_file"
+    fi
+    if [ -e "$executable" ] || [ -L "$executable" ]; then
+        rm -f "$executable"
+        echo "Removed $executable"
+    fi
+}
+
+remove_installation "de.feinkram.lerchruf.wake-helper" "/usr/local/bin/LerchrufWakeHelper"
+remove_installation "com.hornwache.wake-helper" "/usr/local/bin/HornwacheWakeHelper"
+if [ "$platform" = linux ]; then
+    systemctl daemon-reload
+fi
+echo "The wake helper is uninstalled; the data folders are kept."

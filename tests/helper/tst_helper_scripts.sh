@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2016 # bash -c snippets take their values as positional parameters
+# Runs install.sh and uninstall.sh for real, as root, inside a private mount namespace and a
+# private root made of temporary folders, with stub systemctl, launchctl and pmset (and a stub
+# uname for the macOS branch) first on PATH. After each step the exact set of files, their modes
+# and owners are compared, and the host's own installed check is asked about the same root.
+#
+# Usage: tst_helper_scripts.sh <built helpers folder> <installed-check program>
+# Exit 77 (skipped) when not root or when mount namespaces are unavailable.
+set -uo pipefail
+
+if [ "${1:-}" != "--inside" ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "SKIP: needs root for a private mount namespace"
+        exit 77
+    fi
+    if ! unshare -m --propagation private true 2>/dev/null; then
+        echo "SKIP: mount namespaces are unavailable here (unshare -m failed)"
+        exit 77
+    fi
+    exec unshare -m --propagation private bash "$0" --inside "$@"
+fi
+shift
+built_helpers=$1
+installed_check=$2
+
+failures=0
+check() { # description, command...
+    local description=$1
+    shift
+    if "$@"; then
+        echo "PASS   : $description"
+    else
+        echo "FAIL!  : $description"
+        failures=$((failures + 1))
+    fi
+}
+same() { # expected, actual
+    if [ "$1" == "$2" ]; then
+        return 0
+    fi
+    diff <(printf '%s\n' "$1") <(printf '%s\n' "$2") | sed 's/^/         /'
+    return 1
+}
+
+work=$(mktemp -d)
+root="$work/root"
+mkdir -p "$root"
+mount -t tmpfs tmpfs "$root"
+
+# The private root: the system's programs read-only, everything the scripts write in tmpfs.
+mkdir -p "$root/usr" "$root/etc" "$root/tmp" "$root/dev" "$root/stubs" "$root/proc"
+mount --bind /usr "$root/usr"
+mount -o remount,bind,ro "$root/usr"
+mount -t tmpfs tmpfs "$root/usr/local/bin"
+for top in bin sbin lib lib32 lib64; do
+    if [ -L "/$top" ]; then
+        ln -s "$(readlink "/$top")" "$root/$top"
+    elif [ -d "/$top" ]; then
+        mkdir -p "$root/$top"
+        mount --bind "/$top" "$root/$top"
+        mount -o remount,bind,ro "$root/$top"
+    fi
+done
+cp /etc/passwd /etc/group "$root/etc/"
+touch "$root/dev/null"
+mount --bind /dev/null "$root/dev/null"
+chmod 1777 "$root/tmp"
+
+# Stubs: each records its command line in /tmp/calls.log and fails when /stubs/fail-<name> exists
+# and is empty or names the first argument.
+# launchctl keeps the loaded labels as files under /tmp/launchd so that "print" answers truthfully.
+for tool in systemctl launchctl pmset; do
+    cat >"$root/stubs/$tool" <<'EOF'
+#!/bin/bash
+name=$(basename "$0")
+echo "$name $*" >>/tmp/calls.log
+if [ -e "/stubs/fail-$name" ] && { [ ! -s "/stubs/fail-$name" ] || grep -qx -- "$1" "/stubs/fail-$name"; }; then
+    echo "$name: simulated failure" >&2
+    exit 1
+fi
+if [ "$name" = launchctl ]; then
+    mkdir -p /tmp/launchd
+    case "$1" in
+    print) [ -e "/tmp/launchd/${2#system/}" ] || exit 113 ;;
+    bootstrap) label=$(basename "$3" .plist); touch "/tmp/launchd/$label" ;;
+    bootout) rm -f "/tmp/launchd/${2#system/}" ;;
+    esac
+fi
+exit 0
+EOF
+    chmod 755 "$root/stubs/$tool"
+done
+
+# The helpers folder as the app ships it, under a path with a blank, a single and a double quote.
+helpers='/Applications/Lerch ruf'\''s "test".app/Contents/Resources/helpers'
+mkdir -p "$root$helpers"
+cp "$built_helpers"/* "$root$helpers/"
+
+chroot_program=$(command -v chroot)
+in_root() { # runs a command in the private root with the stubs first on PATH
+    env -i PATH=/stubs:/usr/local/bin:/usr/bin:/bin HOME=/tmp "$chroot_program" "$root" "$@"
+}
+run_script() { # script, args... ; sets out, err, status
+    : >"$root/tmp/calls.log"
+    in_root bash "$@" >"$work/out" 2>"$work/err"
+    status=$?
+    out=$(<"$work/out")
+    err=$(<"$work/err")
+    calls=$(<"$root/tmp/calls.log")
+}
+installed() {
+    "$installed_check" "$root" "$platform"
+}
+sorted() { # the lines of $1 in the order files() gives
+    sort -k4 <<<"$1"
+}
+files() { # every path in the install locations: mode, type, owner, path
+    local area
+    for area in "$@"; do
+        [ -e "$root$area" ] || continue
+        (cd "$root" && find ".$area" -mindepth 1 -printf '%m %y %u %p\n') | sed 's| \./| /|'
+    done | sort -k4
+}
+
+for platform in linux macos; do
+    echo "== $platform"
+    rm -f "$root/stubs/uname" "$root/tmp/launchd"/* 2>/dev/null
+    if [ "$platform" = linux ]; then
+        service_dir=/etc/systemd/system
+        current_service="$service_dir/de.feinkram.lerchruf.wake-helper.service"
+        former_service="$service_dir/com.hornwache.wake-helper.service"
+        data_parent=/var/lib
+        data_dir=/var/lib/lerchruf
+    else
+        printf '#!/bin/sh\necho Darwin\n' >"$root/stubs/uname"
+        chmod 755 "$root/stubs/uname"
+        service_dir=/Library/LaunchDaemons
+        current_service="$service_dir/de.feinkram.lerchruf.wake-helper.plist"
+        former_service="$service_dir/com.hornwache.wake-helper.plist"
+        data_parent=/Users/Shared
+        data_dir=/Users/Shared/Lerchruf
+        # The app may have created the data folder before, as the user, with 0777.
+        mkdir -p "$root$data_dir"
+        chmod 0777 "$root$data_dir"
+        chown 501 "$root$data_dir"
+    fi
+    mkdir -p "$root$service_dir" "$root$data_parent"
+    areas=(/usr/local/bin "$service_dir" "$data_parent")
+    installed_files="755 f root /usr/local/bin/LerchrufWakeHelper
+1777 d root $data_dir
+644 f root $current_service"
+
+    check "$platform: nothing installed at first" same "false" "$(installed)"
+
+    run_script "$helpers/install.sh" "$helpers"
+    check "$platform: install succeeds" same "0" "$status"
+    check "$platform: install leaves exactly the helper, the service file and the data folder" \
+        same "$(sorted "$installed_files")" "$(files "${areas[@]}")"
+    check "$platform: installed daemon is the shipped binary" \
+        cmp -s "$built_helpers/LerchrufWakeHelper" "$root/usr/local/bin/LerchrufWakeHelper"
+    check "$platform: install says what it did" grep -q "Installed the wake helper at /usr/local/bin/LerchrufWakeHelper" <<<"$out"
+    check "$platform: host check agrees after install" same "true" "$(installed)"
+    if [ "$platform" = linux ]; then
+        check "linux: unit runs the daemon and restarts it" \
+            grep -qzE 'ExecStart=/usr/local/bin/LerchrufWakeHelper.*Restart=always.*WantedBy=multi-user.target' \
+            "$root$current_service"
+        check "linux: service enabled and started" same "systemctl daemon-reload
+systemctl enable de.feinkram.lerchruf.wake-helper.service
+systemctl restart de.feinkram.lerchruf.wake-helper.service" "$calls"
+    else
+        check "macos: property list names the label, the daemon, run at load and keep alive" \
+            grep -qzE '<string>de.feinkram.lerchruf.wake-helper</string>.*<string>/usr/local/bin/LerchrufWakeHelper</string>.*RunAtLoad</key>[[:space:]]*<true/>.*KeepAlive</key>[[:space:]]*<true/>' \
+            "$root$current_service"
+        check "macos: daemon loaded and enabled" same "launchctl print system/de.feinkram.lerchruf.wake-helper
+launchctl bootstrap system /Library/LaunchDaemons/de.feinkram.lerchruf.wake-helper.plist
+launchctl enable system/de.feinkram.lerchruf.wake-helper" "$calls"
+    fi
+    check "$platform: no template placeholder left" bash -c '! grep -q @ "$1"' _ "$root$current_service"
+
+    # The app writes its schedule; installing again replaces the helper and keeps the schedule.
+    echo '{"nextWake": null, "enabled": false}' >"$root$data_dir/schedule.json"
+    chmod 0666 "$root$data_dir/schedule.json"
+    run_script "$helpers/install.sh" "$helpers"
+    check "$platform: installing again succeeds" same "0" "$status"
+    check "$platform: installing again keeps the same files and the schedule" \
+        same "$(sorted "$installed_files
+666 f root $data_dir/schedule.json")" "$(files "${areas[@]}")"
+    if [ "$platform" = macos ]; then
+        check "macos: installing again reloads the loaded daemon" grep -q "launchctl bootout system/de.feinkram.lerchruf.wake-helper" <<<"$calls"
+    fi
+    check "$platform: host check agrees after installing again" same "true" "$(installed)"
+
+    run_script "$helpers/uninstall.sh"
+    check "$platform: uninstall succeeds" same "0" "$status"
+    check "$platform: uninstall leaves only the data folder" \
+        same "1777 d root $data_dir
+666 f root $data_dir/schedule.json" "$(files "${areas[@]}")"
+    check "$platform: uninstall says what it did" grep -q "Removed /usr/local/bin/LerchrufWakeHelper" <<<"$out"
+    if [ "$platform" = linux ]; then
+        check "linux: uninstall stops the service" grep -q "systemctl disable --now de.feinkram.lerchruf.wake-helper.service" <<<"$calls"
+    else
+        check "macos: uninstall unloads the daemon" grep -q "launchctl bootout system/de.feinkram.lerchruf.wake-helper" <<<"$calls"
+    fi
+    check "$platform: host check agrees after uninstall" same "false" "$(installed)"
+
+    # The former installation, as an older version left it behind.
+    cp "$built_helpers/LerchrufWakeHelper" "$root/usr/local/bin/HornwacheWakeHelper"
+    echo "former service" >"$root$former_service"
+    if [ "$platform" = macos ]; then
+        mkdir -p "$root/tmp/launchd"
+        touch "$root/tmp/launchd/com.hornwache.wake-helper"
+    fi
+    check "$platform: host check sees the former installation" same "true" "$(installed)"
+    run_script "$helpers/uninstall.sh"
+    check "$platform: uninstall removes the former installation" same "0 1777 d root $data_dir
+666 f root $data_dir/schedule.json" "$status $(files "${areas[@]}")"
+    if [ "$platform" = linux ]; then
+        check "linux: uninstall stops the former service" grep -q "systemctl disable --now com.hornwache.wake-helper.service" <<<"$calls"
+    else
+        check "macos: uninstall unloads the former daemon" grep -q "launchctl bootout system/com.hornwache.wake-helper" <<<"$calls"
+    fi
+    check "$platform: host check agrees after removing the former installation" same "false" "$(installed)"
+
+    run_script "$helpers/install.sh" "$helpers"
+    check "$platform: re-install after uninstall works" same "0 true" "$status $(installed)"
+
+    # Failures: a clear message on standard error and a non-zero status.
+    run_script "$helpers/install.sh"
+    check "$platform: install without its argument fails" \
+        same "1 install.sh: expected one argument, the helpers folder" "$status $err"
+    run_script "$helpers/install.sh" "/nowhere"
+    check "$platform: install without the binary fails" \
+        same "1 install.sh: helper binary not found at: /nowhere/LerchrufWakeHelper" "$status $err"
+    fail_tool=$([ "$platform" = linux ] && echo systemctl || echo launchctl)
+    touch "$root/stubs/fail-$fail_tool"
+    run_script "$helpers/install.sh" "$helpers"
+    check "$platform: a failing $fail_tool fails the install" \
+        bash -c '[ "$1" -ne 0 ] && grep -q "install.sh: step failed" <<<"$2"' _ "$status" "$err"
+    if [ "$platform" = macos ]; then
+        # launchctl answers that the daemon is loaded but refuses to unload it.
+        mkdir -p "$root/tmp/launchd"
+        touch "$root/tmp/launchd/de.feinkram.lerchruf.wake-helper"
+        echo bootout >"$root/stubs/fail-launchctl"
+    fi
+    run_script "$helpers/uninstall.sh"
+    check "$platform: a failing $fail_tool fails the uninstall" \
+        bash -c '[ "$1" -ne 0 ] && grep -q "uninstall.sh: step failed" <<<"$2"' _ "$status" "$err"
+    rm -f "$root/stubs/fail-$fail_tool"
+    run_script "$helpers/uninstall.sh"
+    check "$platform: uninstall after the failures" same "0 false" "$status $(installed)"
+
+    # A data folder replaced by a symbolic link is refused, and its target keeps its mode.
+    rm -rf "${root:?}$data_dir"
+    mkdir -p "$root/tmp/target"
+    chmod 0755 "$root/tmp/target"
+    ln -s /tmp/target "$root$data_dir"
+    run_script "$helpers/install.sh" "$helpers"
+    check "$platform: a data folder that is a symbolic link is refused" \
+        same "1 install.sh: data folder is a symbolic link, not touching it: $data_dir 755" \
+        "$status $err $(stat -c %a "$root/tmp/target")"
+    run_script "$helpers/uninstall.sh"
+    rm -f "${root:?}$data_dir"
+done
+
+umount -R "$root" && rm -rf "$work"
+echo "Totals: $failures failed"
+[ "$failures" -eq 0 ]
