@@ -15,7 +15,6 @@
 #include "LanguageChoice.h"
 #include "MenuBarHolder.h"
 #include "MenuLanguage.h"
-#include "PreferenceLanguageStore.h"
 #include "PreferenceStore.h"
 #include "ProcessLauncher.h"
 #include "ResourceLocation.h"
@@ -55,12 +54,8 @@ int run()
 
     // 2. The menu bar in the system language, before any window shows. Failing here is fatal.
     const ProcessLauncher launcher;
-    const ToolRunner runTool = [&launcher](const QString& program, const QStringList& arguments) {
-        const CapturedRun result = launcher.run_captured(program, arguments);
-        return ToolRun {!result.startFailure, result.exitStatus, result.standardOutput.toUtf8()};
-    };
     MenuBarHolder menu;
-    if (const std::optional<QString> error = menu.set_menu_language(systemMenuLanguage(runTool)))
+    if (const std::optional<QString> error = menu.set_menu_language(systemMenuLanguage(launcher)))
         qFatal("error while running the application: %s", qPrintable(*error));
     menu.setShortcutWindow(&window);
 
@@ -78,9 +73,8 @@ int run()
     Storage storage(*keyValueStore);
     AudioPlayer audio(clock);
     AlarmManager alarms(storage, clock);
-    PreferenceLanguageStore languageStore(*keyValueStore);
-    I18n i18n(&languageStore, &caller, systemPreferredLanguages());
     PreferenceStore preferences(*keyValueStore);
+    I18n i18n(&preferences, &caller, systemPreferredLanguages());
     AlarmEngine engine(alarms, audio, clock);
     CoreBinding core(engine, alarms, preferences, clock, &caller, i18n.translate());
     Interface interface({core, clock, i18n.translate(), &caller, &window});
