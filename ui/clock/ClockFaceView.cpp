@@ -61,27 +61,36 @@ QColor blend(const QColor& from, const QColor& to, double level)
         mix(from.alpha(), to.alpha()));
 }
 
-QFont weekdayFont()
+// Built once: drawing asks for them on every repaint.
+const QFont& weekdayFont()
 {
-    QFont font = Fonts::interface(16, 600, 1);
-    font.setCapitalization(QFont::AllUppercase);
+    static const QFont font = [] {
+        QFont f = Fonts::interface(16, 600, 1);
+        f.setCapitalization(QFont::AllUppercase);
+        return f;
+    }();
     return font;
 }
-QFont digitFont()
+const QFont& digitFont()
 {
-    return Fonts::digit(130, 700);
+    static const QFont font = Fonts::digit(130, 700);
+    return font;
 }
-QFont indicatorFont()
+const QFont& indicatorFont()
 {
-    return Fonts::interface(20, 600);
+    static const QFont font = Fonts::interface(20, 600);
+    return font;
 }
-QFont pillFont(bool lit)
+const QFont& pillFont(bool lit)
 {
-    return Fonts::interface(18, lit ? 600 : 400);
+    static const QFont regular = Fonts::interface(18, 400);
+    static const QFont bold = Fonts::interface(18, 600);
+    return lit ? bold : regular;
 }
-QFont formatFont()
+const QFont& formatFont()
 {
-    return Fonts::interface(13, 600);
+    static const QFont font = Fonts::interface(13, 600);
+    return font;
 }
 
 const std::vector<Glow>& digitGlows()

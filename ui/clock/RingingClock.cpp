@@ -24,17 +24,20 @@ using ClockPainting::kClockWidth;
 using ClockPainting::kSidePieceWidth;
 using ClockPainting::kTitleBarHeight;
 
-QFont timeFont()
+const QFont& timeFont()
 {
-    return Fonts::digit(72, 400);
+    static const QFont font = Fonts::digit(72, 400);
+    return font;
 }
-QFont labelFont()
+const QFont& labelFont()
 {
-    return Fonts::interface(18);
+    static const QFont font = Fonts::interface(18);
+    return font;
 }
-QFont buttonFont()
+const QFont& buttonFont()
 {
-    return Fonts::interface(16, 500);
+    static const QFont font = Fonts::interface(16, 500);
+    return font;
 }
 
 // Eases between key points like a CSS ease-in-out.

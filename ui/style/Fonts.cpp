@@ -39,7 +39,9 @@ QFont digit(qreal pixelSize, int weight)
 {
     QFont font;
     QStringList families;
-    if (QFontDatabase::hasFamily(QLatin1String(kOrbitron)))
+    // Asking the font database costs a fontconfig query; the answer cannot change once loaded.
+    static const bool haveOrbitron = (loadBundled(), QFontDatabase::hasFamily(QLatin1String(kOrbitron)));
+    if (haveOrbitron)
         families << QLatin1String(kOrbitron);
     if (pixelSize >= 100)
         families << u"SF Mono"_s;
@@ -54,7 +56,8 @@ QFont digit(qreal pixelSize, int weight)
 
 QFont interface(qreal pixelSize, int weight, qreal letterSpacingPx)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    static const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = general;
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(qRound(pixelSize));
     font.setWeight(static_cast<QFont::Weight>(weight));

@@ -10,7 +10,8 @@ namespace Fonts {
 // again (later calls return the first result).
 bool loadBundled();
 
-// The digit font at a pixel size and weight (400 or 700). Orbitron when it loaded; otherwise
+// The digit font at a pixel size and weight (400 or 700); loads the bundled faces first if needed.
+// Orbitron when it loaded; otherwise
 // "SF Mono" and then any monospace face for the large digits (pixelSize >= 100), any monospace face
 // elsewhere.
 QFont digit(qreal pixelSize, int weight);
