@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -241,8 +242,11 @@ std::optional<QString> ProcessLauncher::start_detached(const QString& program, c
     if (error != 0)
         return osDescription(error);
 
-    // Collect the exit whenever it comes; the thread is the only owner of the pid.
-    std::thread([pid] { waitForExit(pid); }).detach();
+    // Collect the exit whenever it comes; the thread is the only owner of the pid. The tool has
+    // started either way, so a thread that cannot be had costs one zombie, not a failed command.
+    try {
+        std::thread([pid] { waitForExit(pid); }).detach();
+    } catch (const std::system_error&) { }
     return std::nullopt;
 }
 

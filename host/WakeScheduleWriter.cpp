@@ -23,7 +23,9 @@ CommandReply WakeScheduleWriter::update_wake_schedule(const std::optional<QStrin
     const HelperInstallation& installation = selectedInstallation(m_paths);
     if (const auto failure = createDirectories(installation.dataDir))
         return commandError(u"Cannot create directory: "_s + *failure);
-    (void)::chmod(QFile::encodeName(installation.dataDir).constData(), 0777);
+    // World-writable so every user's instance can write the schedule, sticky so no user can delete or
+    // replace another's file in it (the install script creates the folder the same way).
+    (void)::chmod(QFile::encodeName(installation.dataDir).constData(), 01777);
 
     const WakeSchedule schedule {nextWake, nextWake.has_value(), alarmTime, label};
     if (const auto failure = replaceFileContent(installation.scheduleFile, writeWakeSchedule(schedule), 0666))

@@ -78,7 +78,7 @@ void TestCommandBridge::commands_data()
     QTest::addColumn<QStringList>("toolArgs");
 
     const auto mac = HostPlatform::MacOS;
-    const auto linux = HostPlatform::Linux;
+    const auto onLinux = HostPlatform::Linux;
     const QString none;
 
     QTest::newRow("prevent_sleep 720") << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":720})")
@@ -90,7 +90,7 @@ void TestCommandBridge::commands_data()
     QTest::newRow("prevent_sleep largest") << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":4294967295})")
                                            << QByteArray(R"(["Sleep prevented for 4294967295 minutes"])")
                                            << u"caffeinate"_s << QStringList {u"-d"_s, u"-t"_s, u"257698037700"_s};
-    QTest::newRow("prevent_sleep Linux") << linux << u"prevent_sleep"_s << QByteArray(R"({"minutes":720})")
+    QTest::newRow("prevent_sleep Linux") << onLinux << u"prevent_sleep"_s << QByteArray(R"({"minutes":720})")
                                          << QByteArray(R"(["Sleep prevented for 720 minutes"])") << u"systemd-inhibit"_s
                                          << QStringList {u"--what=idle:sleep"_s, u"--who=Lerchruf"_s,
                                                 u"--why=Keeping the computer awake for alarms"_s, u"sleep"_s,
@@ -123,7 +123,7 @@ void TestCommandBridge::commands_data()
     QTest::newRow("wake_screen extra members")
         << mac << u"wake_screen"_s << QByteArray(R"({"minutes":"x","a":[1]})") << QByteArray(R"(["Screen awakened"])")
         << u"caffeinate"_s << QStringList {u"-u"_s, u"-t"_s, u"5"_s};
-    QTest::newRow("wake_screen Linux") << linux << u"wake_screen"_s << QByteArray("{}")
+    QTest::newRow("wake_screen Linux") << onLinux << u"wake_screen"_s << QByteArray("{}")
                                        << QByteArray(R"(["Screen awakened"])") << u"xdg-screensaver"_s
                                        << QStringList {u"reset"_s};
     QTest::newRow("check_sleep_permission") << mac << u"check_sleep_permission"_s << QByteArray(R"({"x":null})")

@@ -27,7 +27,7 @@ void TestPlatformTools::table_data()
     QTest::addColumn<ToolCommand>("command");
     QTest::addColumn<ToolCommand>("expected");
     const PlatformTools mac(HostPlatform::MacOS);
-    const PlatformTools linux(HostPlatform::Linux);
+    const PlatformTools onLinux(HostPlatform::Linux);
 
     QTest::newRow("macOS keep awake 12 h")
         << mac.keepDisplayAwake(43200) << ToolCommand {u"caffeinate"_s, {u"-d"_s, u"-t"_s, u"43200"_s}};
@@ -47,16 +47,16 @@ void TestPlatformTools::table_data()
                    u"do shell script \"bash '/a b/it'\\\\''s \\\"x\\\" \\\\y'\" with administrator privileges"_s}};
 
     QTest::newRow("Linux keep awake 0 s")
-        << linux.keepDisplayAwake(0)
+        << onLinux.keepDisplayAwake(0)
         << ToolCommand {u"systemd-inhibit"_s,
                {u"--what=idle:sleep"_s, u"--who=Lerchruf"_s, u"--why=Keeping the computer awake for alarms"_s,
                    u"sleep"_s, u"0"_s}};
-    QTest::newRow("Linux wake") << linux.wakeDisplay() << ToolCommand {u"xdg-screensaver"_s, {u"reset"_s}};
-    QTest::newRow("Linux job list") << linux.jobList()
+    QTest::newRow("Linux wake") << onLinux.wakeDisplay() << ToolCommand {u"xdg-screensaver"_s, {u"reset"_s}};
+    QTest::newRow("Linux job list") << onLinux.jobList()
                                     << ToolCommand {u"systemctl"_s,
                                            {u"list-units"_s, u"--all"_s, u"--plain"_s, u"--no-legend"_s}};
     QTest::newRow("Linux elevated keeps argv entries")
-        << linux.runAsAdministrator({u"/a b/it's \"x\"/uninstall.sh"_s})
+        << onLinux.runAsAdministrator({u"/a b/it's \"x\"/uninstall.sh"_s})
         << ToolCommand {u"pkexec"_s, {u"bash"_s, u"/a b/it's \"x\"/uninstall.sh"_s}};
 }
 

@@ -257,27 +257,32 @@ void TestWakeHelperManager::scripts_data()
     QTest::addColumn<QString>("reply"); // "ok: ..." or "error: ..."
 
     const auto mac = HostPlatform::MacOS;
-    const auto linux = HostPlatform::Linux;
+    const auto onLinux = HostPlatform::Linux;
     const QByteArray none;
     QTest::newRow("install ok") << mac << true << u""_s << 0 << QByteArray("Installed to /usr/local/bin\n") << none
                                 << u"ok: Wake Helper installed successfully.\nInstalled to /usr/local/bin\n"_s;
-    QTest::newRow("install ok, invalid utf-8 output") << linux << true << u""_s << 0 << QByteArray("done \xff") << none
-                                                      << u"ok: Wake Helper installed successfully.\ndone \uFFFD"_s;
+    QTest::newRow("install ok, invalid utf-8 output")
+        << onLinux << true << u""_s << 0 << QByteArray("done \xff") << none
+        << u"ok: Wake Helper installed successfully.\ndone \uFFFD"_s;
     QTest::newRow("install canceled") << mac << true << u""_s << 1 << none
                                       << QByteArray("0:97: execution error: User canceled. (-128)\n")
                                       << u"error: Installation canceled by the user."_s;
     QTest::newRow("install canceled, number only")
         << mac << true << u""_s << 1 << none << QByteArray("(-128)") << u"error: Installation canceled by the user."_s;
     QTest::newRow("install dismissed on Linux")
-        << linux << true << u""_s << 126 << none << QByteArray("Error executing command as another user\n")
+        << onLinux << true << u""_s << 126 << none << QByteArray("Error executing command as another user\n")
         << u"error: Installation canceled by the user."_s;
     QTest::newRow("install failed") << mac << true << u""_s << 1 << QByteArray("partial")
                                     << QByteArray("cp: /usr/local/bin: Read-only file system\n")
                                     << u"error: Installation failed: cp: /usr/local/bin: Read-only file system\n"_s;
     QTest::newRow("install failed on Linux")
-        << linux << true << u""_s << 2 << none << QByteArray("bad\n") << u"error: Installation failed: bad\n"_s;
+        << onLinux << true << u""_s << 2 << none << QByteArray("bad\n") << u"error: Installation failed: bad\n"_s;
     QTest::newRow("install without resources")
         << mac << true << u"resources"_s << 0 << none << none << u"error: Resource dir error: no bundle"_s;
+    QTest::newRow("install script missing") << mac << true << u"script"_s << 0 << none << none
+                                            << u"error: Install script not found at: <helpers>/install.sh"_s;
+    QTest::newRow("uninstall script missing") << onLinux << false << u"script"_s << 0 << none << none
+                                              << u"error: Uninstall script not found at: <helpers>/uninstall.sh"_s;
     QTest::newRow("install tool missing") << mac << true << u"tool"_s << 0 << none << none
                                           << u"error: Failed to run installer: No such file or directory"_s;
     QTest::newRow("uninstall ok") << mac << false << u""_s << 0 << QByteArray("Removed\n") << none
@@ -285,12 +290,12 @@ void TestWakeHelperManager::scripts_data()
     QTest::newRow("uninstall canceled") << mac << false << u""_s << 1 << none << QByteArray("User canceled.")
                                         << u"error: Uninstallation canceled by the user."_s;
     QTest::newRow("uninstall dismissed on Linux")
-        << linux << false << u""_s << 126 << none << none << u"error: Uninstallation canceled by the user."_s;
-    QTest::newRow("uninstall failed") << linux << false << u""_s << 1 << none << QByteArray("no such unit\n")
+        << onLinux << false << u""_s << 126 << none << none << u"error: Uninstallation canceled by the user."_s;
+    QTest::newRow("uninstall failed") << onLinux << false << u""_s << 1 << none << QByteArray("no such unit\n")
                                       << u"error: Uninstallation failed: no such unit\n"_s;
     QTest::newRow("uninstall without resources")
-        << linux << false << u"resources"_s << 0 << none << none << u"error: Resource dir error: no bundle"_s;
-    QTest::newRow("uninstall tool missing") << linux << false << u"tool"_s << 0 << none << none
+        << onLinux << false << u"resources"_s << 0 << none << none << u"error: Resource dir error: no bundle"_s;
+    QTest::newRow("uninstall tool missing") << onLinux << false << u"tool"_s << 0 << none << none
                                             << u"error: Failed to run uninstaller: No such file or directory"_s;
 }
 
@@ -306,8 +311,13 @@ void TestWakeHelperManager::scripts()
 
     Fixture f(platform);
     const QString helpers = f.resourceDir + u"/helpers"_s;
-    touchFile(helpers + u"/install.sh"_s);
-    touchFile(helpers + u"/uninstall.sh"_s);
+    if (setup == u"script"_s)
+        QVERIFY(QDir().mkpath(helpers));
+    else {
+        touchFile(helpers + u"/install.sh"_s);
+        touchFile(helpers + u"/uninstall.sh"_s);
+    }
+    reply.replace(u"<helpers>"_s, helpers);
     const QString tool = platform == HostPlatform::MacOS ? u"osascript"_s : u"pkexec"_s;
     if (setup != u"tool"_s)
         f.tools.add(tool, exitStatus, out, err);
@@ -318,7 +328,7 @@ void TestWakeHelperManager::scripts()
     QCOMPARE(answer.ok ? u"ok: "_s + answer.value.toString() : u"error: "_s + answer.error, reply);
 
     const QList<QStringList> calls = f.tools.calls(tool);
-    if (setup == u"resources"_s || setup == u"tool"_s) {
+    if (!setup.isEmpty()) {
         QVERIFY(calls.isEmpty());
         return;
     }

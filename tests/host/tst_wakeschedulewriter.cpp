@@ -192,7 +192,7 @@ void TestWakeScheduleWriter::permissionBits()
     const HelperInstallation& at = f.paths.current();
     QVERIFY(!QFile::exists(at.dataDir));
     QVERIFY(f.writer.update_wake_schedule({}, {}, {}).ok);
-    QCOMPARE(modeOf(at.dataDir), mode_t(0777));
+    QCOMPARE(modeOf(at.dataDir), mode_t(01777));
     QCOMPARE(modeOf(at.scheduleFile), mode_t(0666));
 
     // schedule_wake sets no bits: a new file gets the usual ones, an existing file keeps its own.
