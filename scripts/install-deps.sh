@@ -11,7 +11,9 @@ packages=(
     # tests: fuzzers (clang + libFuzzer), a sound server with a null sink, a virtual display
     clang libclang-rt-14-dev pulseaudio pulseaudio-utils xvfb xauth util-linux
     # looking and measuring: screenshots, sound analysis, a compositing manager for see-through corners
-    imagemagick sox xdotool xcompmgr openbox fonts-noto-color-emoji
+    imagemagick sox xdotool xcompmgr openbox
+    # the alarm clock glyph of the ringing overlay's title
+    fonts-noto-color-emoji
 )
 
 missing=()

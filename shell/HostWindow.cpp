@@ -1,0 +1,110 @@
+#include "HostWindow.h"
+
+#include "AppContext.h"
+#include "ShellLog.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+using namespace Qt::StringLiterals;
+
+HostWindow::HostWindow(const AppContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(context.window.label);
+    setWindowTitle(context.window.title);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFixedSize(context.window.width, context.window.height);
+    centreOnScreen();
+}
+
+void HostWindow::setContent(QWidget* content)
+{
+    content->setParent(this);
+    content->move(0, 0);
+    content->show();
+}
+
+void HostWindow::centreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    move(available.center() - QPoint(width() / 2, height() / 2));
+}
+
+void HostWindow::activate()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void HostWindow::close(Done done)
+{
+    // Answered later, like every window operation, so the caller never waits inside its click.
+    QTimer::singleShot(0, this, [this, done = std::move(done)] {
+        const bool closed = QWidget::close();
+        if (done)
+            done(closed ? std::nullopt : std::optional<QString>(u"the window refused to close"_s));
+    });
+}
+
+void HostWindow::startMove(Done done)
+{
+    QWindow* window = windowHandle();
+    if (!window) {
+        if (done)
+            done(u"the window is not shown"_s);
+        return;
+    }
+    if (!window->startSystemMove()) {
+        // No window manager support (e.g. a bare X server): move the window with the pointer.
+        m_followingPointer = true;
+        m_pointerOffset = QCursor::pos() - pos();
+        qApp->installEventFilter(this);
+    }
+    if (done)
+        QTimer::singleShot(0, this, [done = std::move(done)] { done(std::nullopt); });
+}
+
+void HostWindow::endPointerMove()
+{
+    m_followingPointer = false;
+    qApp->removeEventFilter(this);
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_followingPointer) {
+        if (event->type() == QEvent::MouseMove) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() & Qt::LeftButton)
+                move(mouse->globalPosition().toPoint() - m_pointerOffset);
+            else
+                endPointerMove();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            endPointerMove();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HostWindow::paintEvent(QPaintEvent*)
+{
+    // The window itself draws nothing (it is see-through); the line marks the first frame for the
+    // start-up benchmark, which turns on debug lines of lerchruf.shell with process times.
+    if (!m_painted) {
+        m_painted = true;
+        qCDebug(lcShell).noquote() << "First frame painted";
+    }
+}

@@ -1,0 +1,90 @@
+#include "Run.h"
+
+#include "AlarmEngine.h"
+#include "AlarmManager.h"
+#include "AppContext.h"
+#include "AsyncCommandCaller.h"
+#include "AudioPlayer.h"
+#include "CommandBridge.h"
+#include "CoreBinding.h"
+#include "HostWindow.h"
+#include "I18n.h"
+#include "I18nWidgets.h"
+#include "Interface.h"
+#include "KeyValueStore.h"
+#include "LanguageChoice.h"
+#include "MenuBarHolder.h"
+#include "MenuLanguage.h"
+#include "PreferenceStore.h"
+#include "ProcessLauncher.h"
+#include "ResourceLocation.h"
+#include "ShellLog.h"
+#include "SingleInstance.h"
+#include "Storage.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+int run()
+{
+    // 1. The fixed configuration, built on its own thread with an 8 MiB stack.
+    const AppContext context = buildAppContext();
+
+    static int argc = 1;
+    static char programName[] = "lerchruf";
+    static char* argv[] = {programName, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(context.productName);
+    QApplication::setApplicationVersion(context.version);
+    QApplication::setDesktopFileName(context.identifier);
+
+    SingleInstance instance(SingleInstance::defaultKey());
+    if (!instance.claim()) {
+        qCWarning(lcShell).noquote() << "Lerchruf is already running; brought it to the front";
+        return 0;
+    }
+
+    SystemClock clock;
+    HostWindow window(context);
+    instance.onActivationRequest([&window] { window.activate(); });
+
+    // 2. The menu bar in the system language, before any window shows. Failing here is fatal.
+    const ProcessLauncher launcher;
+    MenuBarHolder menu;
+    if (const std::optional<QString> error = menu.set_menu_language(systemMenuLanguage(launcher)))
+        qFatal("error while running the application: %s", qPrintable(*error));
+    menu.setShortcutWindow(&window);
+
+    // 3. The host: its command table, reached by the interface through an asynchronous caller.
+    HostSetup setup;
+    setup.clock = &clock;
+    setup.resourceDir = &locateResources;
+    setup.menuContext = &app;
+    setup.setMenuLanguage = menu.languageHook();
+    const auto bridge = std::make_shared<const CommandBridge>(std::move(setup));
+    AsyncCommandCaller caller(bridge);
+
+    // 4. The interface's modules in their fixed order.
+    const std::unique_ptr<KeyValueStore> keyValueStore = KeyValueStore::openDefault();
+    Storage storage(*keyValueStore);
+    AudioPlayer audio(clock);
+    AlarmManager alarms(storage, clock);
+    PreferenceStore preferences(*keyValueStore);
+    I18n i18n(&preferences, &caller, systemPreferredLanguages());
+    AlarmEngine engine(alarms, audio, clock);
+    CoreBinding core(engine, alarms, preferences, clock, &caller, i18n.translate());
+    Interface interface({core, clock, i18n.translate(), &caller, &window});
+    window.setContent(interface.root());
+    I18nWidgets::bindWindow(i18n, &window);
+    i18n.init();
+    QObject::connect(&i18n, &I18n::languageChanged, &interface, [&interface] { interface.onLanguageChanged(); });
+
+    // 5. The window, then the interface's start-up once the event loop runs.
+    window.show();
+    QTimer::singleShot(0, &interface, [&interface] { interface.init(); });
+    return app.exec();
+}

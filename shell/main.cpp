@@ -1,0 +1,6 @@
+#include "Run.h"
+
+int main()
+{
+    return run();
+}

@@ -1,0 +1,102 @@
+#include "KeyValueStore.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QJsonObject everyDayAlarm(const QString& id, const QTime& time)
+{
+    return {{u"id"_s, id}, {u"time"_s, time.toString(u"HH:mm"_s)}, {u"label"_s, u"Wake up"_s}, {u"enabled"_s, true},
+        {u"repeatType"_s, u"weekly"_s},
+        {u"days"_s, QJsonArray {u"so"_s, u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s, u"sa"_s}},
+        {u"sound"_s, u"gentle-rise"_s}, {u"snooze"_s, QJsonObject {{u"enabled"_s, true}, {u"duration"_s, 9}}}};
+}
+
+} // namespace
+
+// Reads the process's console until `text` shows up, the process ends or `ms` have passed.
+QByteArray readUntil(QProcess& process, const QByteArray& text, int ms)
+{
+    QByteArray console;
+    const QDeadlineTimer deadline(ms);
+    while (!console.contains(text) && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
+        if (process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            console += process.readAll();
+    }
+    return console + process.readAll();
+}
+
+void startApp(QProcess& app, const QString& configHome)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, configHome);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(LERCHRUF_EXECUTABLE), {});
+}
+
+class TestApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ringsAStoredAlarmAtItsMinute()
+    {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        {
+            // The platform's settings location under XDG_CONFIG_HOME, written as the app's store does.
+            KeyValueStore store(config.filePath(u"feinkram/Lerchruf.conf"_s));
+            const QTime now = QTime::currentTime();
+            // This minute and the next: whichever the first tick falls into rings.
+            const QJsonArray alarms {
+                everyDayAlarm(u"alarm-now"_s, now), everyDayAlarm(u"alarm-next"_s, now.addSecs(60))};
+            QVERIFY(store.setValue(u"rezede-rur-rezede-rur-alarms"_s,
+                QString::fromUtf8(QJsonDocument(alarms).toJson(QJsonDocument::Compact))));
+        }
+
+        QProcess app;
+        startApp(app, config.path());
+        QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
+        const QByteArray console = readUntil(app, "Triggering alarm: Wake up", 2000);
+        app.kill();
+        app.waitForFinished();
+        QVERIFY2(console.contains("Triggering alarm: Wake up at second:"), console.constData());
+    }
+
+    void aSecondStartLeavesTheFirstAlone()
+    {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QProcess first;
+        startApp(first, config.path());
+        QVERIFY(first.waitForStarted());
+        const QByteArray firstConsole = readUntil(first, "Lerchruf - Initialized", 10000);
+        QVERIFY2(firstConsole.contains("Lerchruf - Initialized"), firstConsole.constData());
+
+        QProcess second;
+        startApp(second, config.path());
+        QVERIFY(second.waitForStarted());
+        QVERIFY(second.waitForFinished(10000));
+        const QByteArray secondConsole = second.readAll();
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(secondConsole.contains("Lerchruf is already running"), secondConsole.constData());
+        QVERIFY(!secondConsole.contains("Lerchruf - Initialized"));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        first.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApp)
+#include "tst_app.moc"

@@ -1,0 +1,209 @@
+#include "ClockFaceView.h"
+#include "Glow.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestClockFace : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString shownDigits(const ClockFaceView& face)
+    {
+        QString digits;
+        for (const QString& id : {u"hour1"_s, u"hour2"_s, u"min1"_s, u"min2"_s})
+            digits += face.findChild<QLabel*>(id)->text();
+        return digits;
+    }
+    static bool mark(const ClockFaceView& face, const QString& id, const char* name)
+    {
+        const QWidget* control = face.findChild<QWidget*>(id);
+        // `visible` is QWidget's own property: marked means not hidden.
+        return qstrcmp(name, "visible") == 0 ? !control->isHidden() : control->property(name).toBool();
+    }
+    static QString activeWeekday(const ClockFaceView& face)
+    {
+        QStringList active;
+        const auto items = face.findChildren<QLabel*>(u"weekday-item"_s);
+        for (const QLabel* item : items) {
+            if (item->property("active").toBool())
+                active << item->property("day").toString();
+        }
+        return active.join(u',');
+    }
+
+private slots:
+    void display_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<bool>("use24Hour");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<bool>("indicatorVisible");
+        QTest::addColumn<bool>("amActive");
+        QTest::addColumn<bool>("pmActive");
+        QTest::newRow("12h just after midnight") << QTime(0, 5) << false << u"1205"_s << true << true << false;
+        QTest::newRow("12h half past noon") << QTime(12, 30) << false << u"1230"_s << true << false << true;
+        QTest::newRow("12h afternoon keeps leading zero")
+            << QTime(13, 7) << false << u"0107"_s << true << false << true;
+        QTest::newRow("12h morning keeps leading zero") << QTime(7, 0) << false << u"0700"_s << true << true << false;
+        QTest::newRow("12h last minute") << QTime(23, 59) << false << u"1159"_s << true << false << true;
+        QTest::newRow("24h just after midnight") << QTime(0, 5) << true << u"0005"_s << false << false << false;
+        QTest::newRow("24h afternoon") << QTime(13, 7) << true << u"1307"_s << false << false << false;
+    }
+    void display()
+    {
+        QFETCH(QTime, time);
+        QFETCH(bool, use24Hour);
+        QFETCH(QString, digits);
+        QFETCH(bool, indicatorVisible);
+        QFETCH(bool, amActive);
+        QFETCH(bool, pmActive);
+        ClockFaceView face;
+        face.setUse24HourFormat(use24Hour);
+        face.showTime(QDateTime(QDate(2025, 3, 3), time));
+        QCOMPARE(shownDigits(face), digits);
+        QCOMPARE(mark(face, u"ampm-indicator"_s, "visible"), indicatorVisible);
+        QCOMPARE(mark(face, u"am-indicator"_s, "active"), amActive);
+        QCOMPARE(mark(face, u"pm-indicator"_s, "active"), pmActive);
+    }
+
+    void switchingTo24HourClearsBothMarks()
+    {
+        ClockFaceView face;
+        face.setUse24HourFormat(false);
+        face.showTime(QDateTime(QDate(2025, 3, 3), QTime(15, 0)));
+        face.setUse24HourFormat(true);
+        face.showTime(QDateTime(QDate(2025, 3, 3), QTime(15, 0)));
+        QCOMPARE(shownDigits(face), u"1500"_s);
+        QVERIFY(!mark(face, u"ampm-indicator"_s, "visible"));
+        QVERIFY(!mark(face, u"am-indicator"_s, "active"));
+        QVERIFY(!mark(face, u"pm-indicator"_s, "active"));
+    }
+
+    void formatButtonNamesTheDisplayThatIsOn_data()
+    {
+        QTest::addColumn<bool>("use24Hour");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("24-hour") << true << u"24H"_s;
+        QTest::newRow("12-hour") << false << u"12H"_s;
+    }
+    void formatButtonNamesTheDisplayThatIsOn()
+    {
+        QFETCH(bool, use24Hour);
+        QFETCH(QString, label);
+        ClockFaceView face;
+        face.setUse24HourFormat(use24Hour);
+        QCOMPARE(face.findChild<QLabel*>(u"format-label"_s)->text(), label);
+        QCOMPARE(mark(face, u"time-format-btn"_s, "active-12h"), !use24Hour);
+    }
+
+    void weekdayMarkFollowsTheDate_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("day");
+        QTest::newRow("Sunday") << QDate(2025, 3, 2) << u"so"_s;
+        QTest::newRow("Monday") << QDate(2025, 3, 3) << u"mo"_s;
+        QTest::newRow("Saturday") << QDate(2025, 3, 8) << u"sa"_s;
+    }
+    void weekdayMarkFollowsTheDate()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, day);
+        ClockFaceView face;
+        face.showTime(QDateTime(date, QTime(12, 0)));
+        QCOMPARE(activeWeekday(face), day);
+    }
+
+    void nextAlarmTextCarriesItsMark()
+    {
+        ClockFaceView face;
+        face.setNextAlarmText(u"Tomorrow, 06:45"_s, true);
+        QCOMPARE(face.findChild<QLabel*>(u"next-alarm-text"_s)->text(), u"Tomorrow, 06:45"_s);
+        QVERIFY(mark(face, u"next-alarm-text"_s, "alarm-set"));
+        face.setNextAlarmText(u"No alarm set"_s, false);
+        QVERIFY(!mark(face, u"next-alarm-text"_s, "alarm-set"));
+    }
+
+    void pressesMoveOnlyWithThePrimaryButtonOnTheBody()
+    {
+        ClockFaceView face;
+        face.show();
+        QSignalSpy moves(&face, &ClockFaceView::moveRequested);
+        QWidget* body = face.findChild<QWidget*>(u"clock-body"_s);
+        QWidget* digit = face.findChild<QWidget*>(u"hour1"_s);
+
+        QTest::mousePress(body, Qt::RightButton, {}, QPoint(20, 100));
+        QTest::mouseRelease(body, Qt::RightButton, {}, QPoint(20, 100));
+        QCOMPARE(moves.size(), 0);
+
+        // A press on a digit falls through to the body.
+        QTest::mousePress(digit, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(digit, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(moves.size(), 1);
+
+        for (const QString& id : {u"time-format-btn"_s, u"settings-btn"_s, u"quit-btn"_s}) {
+            QTest::mousePress(face.findChild<QWidget*>(id), Qt::LeftButton);
+            QTest::mouseRelease(face.findChild<QWidget*>(id), Qt::LeftButton);
+        }
+        QCOMPARE(moves.size(), 1);
+
+        // A press on a side piece never moves the window.
+        QTest::mousePress(&face, Qt::LeftButton, {}, QPoint(10, 100));
+        QTest::mouseRelease(&face, Qt::LeftButton, {}, QPoint(10, 100));
+        QCOMPARE(moves.size(), 1);
+    }
+
+    void textsCarryCatalogueMarkers()
+    {
+        ClockFaceView face;
+        QCOMPARE(face.findChild<QWidget*>(u"quit-btn"_s)->property("i18nTitle").toString(), u"quit"_s);
+        QCOMPARE(face.findChild<QWidget*>(u"quit-btn"_s)->property("i18nAriaLabel").toString(), u"quit"_s);
+        QCOMPARE(face.findChild<QWidget*>(u"settings-btn"_s)->property("i18nTitle").toString(), u"settings"_s);
+        QCOMPARE(
+            face.findChild<QWidget*>(u"time-format-btn"_s)->property("i18nTitle").toString(), u"toggleTimeFormat"_s);
+        const auto items = face.findChildren<QLabel*>(u"weekday-item"_s);
+        QCOMPARE(items.size(), 7);
+        QCOMPARE(items.first()->property("i18n").toString(), u"weekdays.short.so"_s);
+        QCOMPARE(items.first()->text(), u"SUN"_s);
+    }
+
+    void aTickDrawsFromTheCacheOnly()
+    {
+        ClockFaceView face;
+        face.show();
+        auto runThroughADay = [&face] {
+            for (int minute = 0; minute < 24 * 60; minute += 7) {
+                face.showTime(QDateTime(QDate(2025, 3, 3), QTime(minute / 60, minute % 60)));
+                face.grab();
+            }
+        };
+        runThroughADay();
+        const int sprites = GlowCache::size();
+        // The second day draws from the images the first one made.
+        runThroughADay();
+        QCOMPARE(GlowCache::size(), sprites);
+    }
+
+    void dimmingMultipliesTheColours()
+    {
+        ClockFaceView face;
+        face.showTime(QDateTime(QDate(2025, 3, 3), QTime(7, 30)));
+        const QPoint woodPixel(17, 100);
+        const QColor bright = face.grab().toImage().pixelColor(woodPixel);
+        face.setDimming(0.5, false);
+        const QColor dim = face.grab().toImage().pixelColor(woodPixel);
+        QVERIFY(qAbs(dim.red() - bright.red() / 2) <= 2);
+        QCOMPARE(dim.alpha(), bright.alpha());
+        face.setDimming(1.0, false);
+        QCOMPARE(face.grab().toImage().pixelColor(woodPixel), bright);
+        QCOMPARE(face.graphicsEffect(), nullptr);
+    }
+};
+
+QTEST_MAIN(TestClockFace)
+#include "tst_clockface.moc"

@@ -1,0 +1,608 @@
+#include "ClockFaceView.h"
+
+#include "ClockPainting.h"
+#include "DimEffect.h"
+#include "Fonts.h"
+#include "Glow.h"
+#include "HollowControls.h"
+#include "Marks.h"
+#include "Palette.h"
+
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using ClockPainting::kBodyWidth;
+using ClockPainting::kSidePieceWidth;
+using ClockPainting::kTitleBarHeight;
+
+// Vertical bands of the body (px from the clock's top).
+constexpr int kWeekdayTop = kTitleBarHeight; // strip: 20 above, 16 px items, 15 below
+constexpr int kTimeTop = kWeekdayTop + 55; // row: 30 above, 130 digits, 40 below
+constexpr int kDigitTop = kTimeTop + 30;
+constexpr int kDigitHeight = 130;
+constexpr int kDigitWidth = 95;
+constexpr int kStatusTop = kTimeTop + 200; // 1 px line, then 18 + 42 + 18
+constexpr int kStatusContentTop = kStatusTop + 1 + 18;
+constexpr int kStatusContentHeight = 42;
+
+constexpr int kRowGap = 8;
+constexpr int kPairGap = 5;
+constexpr int kColonWidth = 12 + 18 + 12;
+constexpr int kIndicatorGap = 28;
+
+struct Day
+{
+    const char* code;
+    const char* english;
+};
+constexpr std::array<Day, 7> kDays {
+    {{"so", "SUN"}, {"mo", "MON"}, {"di", "TUE"}, {"mi", "WED"}, {"do", "THU"}, {"fr", "FRI"}, {"sa", "SAT"}}};
+
+const QColor kButtonText {0x88, 0x99, 0xaa};
+
+QColor blend(const QColor& from, const QColor& to, double level)
+{
+    if (level <= 0)
+        return from;
+    if (level >= 1)
+        return to;
+    auto mix = [level](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * level)); };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
+        mix(from.alpha(), to.alpha()));
+}
+
+// Built once: drawing asks for them on every repaint.
+const QFont& weekdayFont()
+{
+    static const QFont font = [] {
+        QFont f = Fonts::interface(16, 600, 1);
+        f.setCapitalization(QFont::AllUppercase);
+        return f;
+    }();
+    return font;
+}
+const QFont& digitFont()
+{
+    static const QFont font = Fonts::digit(130, 700);
+    return font;
+}
+const QFont& indicatorFont()
+{
+    static const QFont font = Fonts::interface(20, 600);
+    return font;
+}
+const QFont& pillFont(bool lit)
+{
+    static const QFont regular = Fonts::interface(18, 400);
+    static const QFont bold = Fonts::interface(18, 600);
+    return lit ? bold : regular;
+}
+const QFont& formatFont()
+{
+    static const QFont font = Fonts::interface(13, 600);
+    return font;
+}
+
+const std::vector<Glow>& digitGlows()
+{
+    static const std::vector<Glow> glows {
+        {20, Palette::digitGlow}, {40, Palette::digitGlow}, {60, QColor(0, 188, 212, 77)}};
+    return glows;
+}
+
+const std::vector<Glow>& markGlow()
+{
+    static const std::vector<Glow> glows {{10, Palette::digitGlow}};
+    return glows;
+}
+
+QWidget* plainContainer(const QString& name, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    return widget;
+}
+
+// The clock body: the handle by which the window moves. Presses on texts fall through to it;
+// buttons keep theirs.
+class ClockBody final : public QWidget
+{
+public:
+    explicit ClockBody(ClockFaceView* face)
+        : QWidget(face)
+        , m_face(face)
+    {
+        setObjectName(u"clock-body"_s);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton)
+            QMetaObject::invokeMethod(m_face, "moveRequested", Qt::DirectConnection);
+        event->accept();
+    }
+
+private:
+    ClockFaceView* m_face;
+};
+
+} // namespace
+
+ClockFaceView::ClockFaceView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(u"clock-face"_s);
+    setFixedSize(ClockPainting::kClockWidth, kHeight);
+    buildControls();
+    setUse24HourFormat(true);
+    setNextAlarmText(u"No alarm set"_s, false);
+    showTime(QDateTime::currentDateTime());
+
+    // The colon blinks on its own 1 s cycle: full for the first half, 0.3 for the second.
+    m_colonTimer.setTimerType(Qt::PreciseTimer);
+    m_colonTimer.setInterval(500);
+    connect(&m_colonTimer, &QTimer::timeout, this, [this] {
+        m_colonDimmed = !m_colonDimmed;
+        repaintControl(m_colon, 12);
+    });
+    m_colonTimer.start();
+
+    m_glideTimer.setInterval(16);
+    connect(&m_glideTimer, &QTimer::timeout, this, &ClockFaceView::advanceGlides);
+}
+
+void ClockFaceView::glide(const QWidget* control, bool on, int durationMs, int glowMargin)
+{
+    if (!isVisible())
+        return; // nothing on screen to glide from
+    Glide next;
+    next.from = level(control, !on); // where the look is now (before the change)
+    next.to = on ? 1 : 0;
+    next.durationMs = durationMs;
+    next.timer.start();
+    m_glides[control] = next;
+    m_glideMargins[control] = glowMargin;
+    if (!m_glideTimer.isActive())
+        m_glideTimer.start();
+}
+
+double ClockFaceView::level(const QWidget* control, bool on) const
+{
+    const auto it = m_glides.find(control);
+    if (it == m_glides.end())
+        return on ? 1 : 0;
+    const Glide& g = it->second;
+    const double progress = std::min(1.0, g.timer.elapsed() / static_cast<double>(g.durationMs));
+    static const QEasingCurve ease(QEasingCurve::InOutQuad);
+    return g.from + (g.to - g.from) * ease.valueForProgress(progress);
+}
+
+void ClockFaceView::advanceGlides()
+{
+    for (auto it = m_glides.begin(); it != m_glides.end();) {
+        repaintControl(it->first, m_glideMargins[it->first]);
+        if (it->second.timer.elapsed() >= it->second.durationMs)
+            it = m_glides.erase(it);
+        else
+            ++it;
+    }
+    if (m_glides.empty())
+        m_glideTimer.stop();
+}
+
+ClockFaceView::~ClockFaceView()
+{
+    // The children outlive this object's members; they must not call back while being destroyed.
+    for (HollowButton* button : {m_formatButton, m_settingsButton, m_quitButton})
+        disconnect(button, nullptr, this, nullptr);
+}
+
+void ClockFaceView::buildControls()
+{
+    m_body = new ClockBody(this);
+    m_weekdays = plainContainer(u"weekdays-display"_s, m_body);
+    for (size_t i = 0; i < kDays.size(); ++i) {
+        auto* item = new HollowLabel(u"weekday-item"_s, m_weekdays);
+        item->setProperty("day", QLatin1String(kDays[i].code));
+        item->setProperty("i18n", QString(u"weekdays.short."_s + QLatin1String(kDays[i].code)));
+        item->setText(QLatin1String(kDays[i].english));
+        connect(item, &HollowLabel::textChangedForDrawing, this, [this] {
+            layoutControls();
+            update();
+        });
+        m_weekdayItems[i] = item;
+    }
+
+    const std::array<QString, 4> digitIds {u"hour1"_s, u"hour2"_s, u"min1"_s, u"min2"_s};
+    for (size_t i = 0; i < digitIds.size(); ++i) {
+        m_digits[i] = new HollowLabel(digitIds[i], m_body);
+        m_digits[i]->setText(u"0"_s);
+    }
+    m_colon = plainContainer(u"colon"_s, m_body);
+    m_colon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_ampm = plainContainer(u"ampm-indicator"_s, m_body);
+    m_am = new HollowLabel(u"am-indicator"_s, m_ampm);
+    m_am->setText(u"AM"_s);
+    m_pm = new HollowLabel(u"pm-indicator"_s, m_ampm);
+    m_pm->setText(u"PM"_s);
+    m_ampm->hide();
+
+    m_statusBar = plainContainer(u"status-bar"_s, m_body);
+    m_nextAlarm = new HollowLabel(u"next-alarm-text"_s, m_statusBar);
+    connect(m_nextAlarm, &HollowLabel::textChangedForDrawing, this, [this] {
+        layoutControls();
+        update(rectOf(m_statusBar));
+    });
+
+    m_formatButton = new HollowButton(u"time-format-btn"_s, m_statusBar);
+    m_formatButton->setProperty("i18nTitle", u"toggleTimeFormat"_s);
+    m_formatButton->setToolTip(u"Toggle 12/24-hour format"_s);
+    m_formatLabel = new HollowLabel(u"format-label"_s, m_formatButton);
+    m_settingsButton = new HollowButton(u"settings-btn"_s, m_statusBar);
+    m_settingsButton->setProperty("i18nTitle", u"settings"_s);
+    m_settingsButton->setToolTip(u"Settings"_s);
+    m_quitButton = new HollowButton(u"quit-btn"_s, m_statusBar);
+    m_quitButton->setProperty("i18nTitle", u"quit"_s);
+    m_quitButton->setProperty("i18nAriaLabel", u"quit"_s);
+    m_quitButton->setToolTip(u"Quit Lerchruf"_s);
+    m_quitButton->setAccessibleName(u"Quit Lerchruf"_s);
+    // These three keep their clicks from the rule that closes the settings panel on outside clicks.
+    for (HollowButton* button : {m_formatButton, m_settingsButton, m_quitButton}) {
+        button->setProperty("keepsClick", true);
+        connect(button, &HollowButton::lookChanged, this, [this, button] {
+            const bool hover = button->underMouse();
+            if (level(button, hover) != (hover ? 1.0 : 0.0) || m_hoverShown[button] != hover)
+                glide(button, hover, 200, 4);
+            m_hoverShown[button] = hover;
+            repaintControl(button, 4);
+        });
+    }
+    connect(m_formatButton, &QPushButton::clicked, this, &ClockFaceView::formatButtonClicked);
+    connect(m_settingsButton, &QPushButton::clicked, this, &ClockFaceView::settingsButtonClicked);
+    connect(m_quitButton, &QPushButton::clicked, this, &ClockFaceView::quitButtonClicked);
+}
+
+void ClockFaceView::layoutControls()
+{
+    m_body->setGeometry(kSidePieceWidth, 0, kBodyWidth, kHeight);
+
+    // Weekday strip: one centred row, 30 px between items.
+    const QFontMetrics weekdayMetrics(weekdayFont());
+    int stripWidth = 0;
+    for (HollowLabel* item : m_weekdayItems)
+        stripWidth += weekdayMetrics.horizontalAdvance(item->text());
+    stripWidth += 30 * (static_cast<int>(m_weekdayItems.size()) - 1);
+    const int stripHeight = weekdayMetrics.height();
+    m_weekdays->setGeometry((kBodyWidth - stripWidth) / 2, kWeekdayTop + 20, stripWidth, stripHeight);
+    int x = 0;
+    for (HollowLabel* item : m_weekdayItems) {
+        const int width = weekdayMetrics.horizontalAdvance(item->text());
+        item->setGeometry(x, 0, width, stripHeight);
+        x += width + 30;
+    }
+
+    // Time row: hour pair, colon, minute pair and, in 12-hour display, the AM/PM column.
+    const QFontMetrics indicatorMetrics(indicatorFont());
+    const QSize markSize(indicatorMetrics.horizontalAdvance(u"AM"_s) + 16, indicatorMetrics.height() + 8);
+    const int pairWidth = 2 * kDigitWidth + kPairGap;
+    int rowWidth = 2 * pairWidth + kColonWidth + 2 * kRowGap;
+    if (!m_use24Hour)
+        rowWidth += kIndicatorGap + markSize.width();
+    x = (kBodyWidth - rowWidth) / 2;
+    m_digits[0]->setGeometry(x, kDigitTop, kDigitWidth, kDigitHeight);
+    m_digits[1]->setGeometry(x + kDigitWidth + kPairGap, kDigitTop, kDigitWidth, kDigitHeight);
+    x += pairWidth + kRowGap;
+    m_colon->setGeometry(x, kDigitTop, kColonWidth, kDigitHeight);
+    x += kColonWidth + kRowGap;
+    m_digits[2]->setGeometry(x, kDigitTop, kDigitWidth, kDigitHeight);
+    m_digits[3]->setGeometry(x + kDigitWidth + kPairGap, kDigitTop, kDigitWidth, kDigitHeight);
+    x += pairWidth + kIndicatorGap;
+    const int columnHeight = 2 * markSize.height() + 12;
+    m_ampm->setGeometry(x, kDigitTop + (kDigitHeight - columnHeight) / 2, markSize.width(), columnHeight);
+    m_am->setGeometry(QRect(QPoint(0, 0), markSize));
+    m_pm->setGeometry(QRect(QPoint(0, markSize.height() + 12), markSize));
+
+    // Status line: the pill at the left end, the buttons at the right end, 10 px apart.
+    m_statusBar->setGeometry(0, kStatusTop, kBodyWidth, kHeight - kStatusTop);
+    const int contentTop = kStatusContentTop - kStatusTop;
+    int right = kBodyWidth - 30;
+    m_quitButton->setGeometry(right - 36, contentTop + (kStatusContentHeight - 36) / 2, 36, 36);
+    right -= 36 + 10;
+    m_settingsButton->setGeometry(right - 36, contentTop + (kStatusContentHeight - 36) / 2, 36, 36);
+    right -= 36 + 10;
+    const QFontMetrics formatMetrics(formatFont());
+    const QSize formatSize(formatMetrics.horizontalAdvance(m_formatLabel->text()) + 24, formatMetrics.height() + 16);
+    m_formatButton->setGeometry(right - formatSize.width(),
+        contentTop + (kStatusContentHeight - formatSize.height()) / 2, formatSize.width(), formatSize.height());
+    m_formatLabel->setGeometry(QRect(QPoint(0, 0), formatSize));
+    right -= formatSize.width() + 20;
+    const QFontMetrics pillMetrics(pillFont(Marks::has(m_nextAlarm, "alarm-set")));
+    const int pillWidth = std::min(right - 30, pillMetrics.horizontalAdvance(m_nextAlarm->text()) + 44);
+    m_nextAlarm->setGeometry(30, contentTop, std::max(40, pillWidth), kStatusContentHeight);
+}
+
+void ClockFaceView::showTime(const QDateTime& now)
+{
+    const int hour = now.time().hour();
+    const int minute = now.time().minute();
+    const bool afternoon = hour >= 12;
+    const int shownHour = m_use24Hour ? hour : (hour % 12 == 0 ? 12 : hour % 12);
+    const QString digits = u"%1%2"_s.arg(shownHour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+    for (size_t i = 0; i < m_digits.size(); ++i) {
+        const QString digit = digits.mid(static_cast<qsizetype>(i), 1);
+        if (m_digits[i]->text() != digit) {
+            m_digits[i]->setText(digit);
+            repaintControl(m_digits[i], 90);
+        }
+    }
+
+    const bool indicatorVisible = !m_use24Hour;
+    if (Marks::set(m_ampm, "visible", indicatorVisible)) {
+        layoutControls();
+        update();
+    }
+    for (HollowLabel* mark : {m_am, m_pm}) {
+        const bool on = indicatorVisible && (mark == m_pm) == afternoon;
+        if (Marks::set(mark, "active", on)) {
+            glide(mark, on, 300, 20);
+            repaintControl(mark, 20);
+        }
+    }
+
+    // WEEKDAYS_MAP: 0 Sunday ("so") .. 6 Saturday ("sa"); Qt counts Monday 1 .. Sunday 7.
+    const int today = now.date().dayOfWeek() % 7;
+    for (size_t i = 0; i < m_weekdayItems.size(); ++i) {
+        const bool on = static_cast<int>(i) == today;
+        if (Marks::set(m_weekdayItems[i], "active", on)) {
+            glide(m_weekdayItems[i], on, 300, 20);
+            repaintControl(m_weekdayItems[i], 20);
+        }
+    }
+}
+
+void ClockFaceView::setUse24HourFormat(bool use24Hour)
+{
+    m_use24Hour = use24Hour;
+    m_formatLabel->setText(use24Hour ? u"24H"_s : u"12H"_s);
+    Marks::set(m_formatButton, "active-12h", !use24Hour);
+    layoutControls();
+    update(rectOf(m_statusBar));
+}
+
+void ClockFaceView::setNextAlarmText(const QString& text, bool alarmSet)
+{
+    m_nextAlarm->setText(text);
+    Marks::set(m_nextAlarm, "alarm-set", alarmSet);
+    layoutControls();
+    update(rectOf(m_statusBar));
+}
+
+void ClockFaceView::setDimming(double factor, bool animate)
+{
+    factor = std::clamp(factor, 0.05, 1.0);
+    if (m_dimAnimation)
+        m_dimAnimation->stop();
+    if (!animate || factor == m_dimming) {
+        applyDimming(factor);
+        return;
+    }
+    if (!m_dimAnimation) {
+        m_dimAnimation = new QVariantAnimation(this);
+        m_dimAnimation->setDuration(1000);
+        m_dimAnimation->setEasingCurve(QEasingCurve::InOutSine);
+        connect(m_dimAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { applyDimming(value.toDouble()); });
+    }
+    m_dimAnimation->setStartValue(m_dimming);
+    m_dimAnimation->setEndValue(factor);
+    m_dimAnimation->start();
+}
+
+void ClockFaceView::applyDimming(double factor)
+{
+    m_dimming = factor;
+    if (factor >= 1.0) {
+        if (m_dimEffect)
+            setGraphicsEffect(nullptr); // deletes it; a bright clock draws without the detour
+        return;
+    }
+    if (!m_dimEffect) {
+        m_dimEffect = new DimEffect(this);
+        setGraphicsEffect(m_dimEffect);
+    }
+    m_dimEffect->setFactor(factor);
+}
+
+QRect ClockFaceView::rectOf(const QWidget* control) const
+{
+    return QRect(control->mapTo(this, QPoint(0, 0)), control->size());
+}
+
+void ClockFaceView::repaintControl(const QWidget* control, int glowMargin)
+{
+    update(rectOf(control).adjusted(-glowMargin, -glowMargin, glowMargin, glowMargin));
+}
+
+void ClockFaceView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_background = QPixmap();
+    QWidget::changeEvent(event);
+}
+
+bool ClockFaceView::eventFilter(QObject* watched, QEvent* event)
+{
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClockFaceView::paintBackground(QPainter& painter)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (m_background.isNull() || m_background.devicePixelRatio() != dpr) {
+        m_background = QPixmap((QSizeF(size()) * dpr).toSize());
+        m_background.setDevicePixelRatio(dpr);
+        m_background.fill(Qt::transparent);
+        QPainter bg(&m_background);
+        const QRectF body = ClockPainting::paintClockFrame(bg, QRectF(rect()));
+        ClockPainting::paintTitleBar(bg, body, u"Lerchruf"_s);
+        const QRectF status(body.left() + 1, kStatusTop, body.width() - 2, body.bottom() - 1 - kStatusTop);
+        QLinearGradient shade(status.topLeft(), status.bottomLeft());
+        shade.setColorAt(0, QColor(0, 0, 0, 51));
+        shade.setColorAt(1, QColor(0, 0, 0, 102));
+        bg.fillRect(status, shade);
+        bg.fillRect(QRectF(status.left(), status.top(), status.width(), 1), QColor(0x1a, 0x30, 0x50));
+    }
+    painter.drawPixmap(0, 0, m_background);
+}
+
+void ClockFaceView::paintWeekdays(QPainter& painter, const QRect& dirty)
+{
+    const qreal dpr = devicePixelRatioF();
+    for (HollowLabel* item : m_weekdayItems) {
+        const QRect r = rectOf(item);
+        if (!dirty.intersects(r.adjusted(-20, -20, 20, 20)))
+            continue;
+        const double lit = level(item, Marks::has(item, "active"));
+        static const std::vector<Glow> none;
+        if (lit < 1)
+            GlowCache::text(item->text(), weekdayFont(), Palette::textDim, none, dpr)
+                .drawCentred(painter, QRectF(r).center(), 1 - lit);
+        if (lit > 0)
+            GlowCache::text(item->text(), weekdayFont(), Palette::digitColor, markGlow(), dpr)
+                .drawCentred(painter, QRectF(r).center(), lit);
+    }
+}
+
+void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty)
+{
+    const qreal dpr = devicePixelRatioF();
+    for (HollowLabel* digit : m_digits) {
+        const QRect r = rectOf(digit);
+        if (!dirty.intersects(r.adjusted(-90, -90, 90, 90)))
+            continue;
+        GlowCache::text(digit->text(), digitFont(), Palette::digitColor, digitGlows(), dpr)
+            .drawCentred(painter, QRectF(r).center());
+    }
+
+    const QRect colon = rectOf(m_colon);
+    if (dirty.intersects(colon.adjusted(-30, -30, 30, 30))) {
+        QPainterPath square;
+        square.addRoundedRect(QRectF(0, 0, 18, 18), 2, 2);
+        static const std::vector<Glow> colonGlow {{15, Palette::digitGlow}};
+        const GlowSprite& sprite = GlowCache::shape(u"colon-square"_s, square, Palette::digitColor, colonGlow, dpr);
+        // The pair's centre lies 7.5 px above the row's centre line; the squares are 35 px apart.
+        const QPointF centre(QRectF(colon).center().x(), colon.top() + kDigitHeight / 2.0 - 7.5);
+        const qreal opacity = m_colonDimmed ? 0.3 : 1.0;
+        sprite.drawCentred(painter, centre - QPointF(0, (35 + 18) / 2.0), opacity);
+        sprite.drawCentred(painter, centre + QPointF(0, (35 + 18) / 2.0), opacity);
+    }
+
+    if (Marks::has(m_ampm, "visible") && dirty.intersects(rectOf(m_ampm).adjusted(-20, -20, 20, 20))) {
+        for (HollowLabel* mark : {m_am, m_pm}) {
+            const QRectF r = rectOf(mark);
+            const double lit = level(mark, Marks::has(mark, "active"));
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(blend(QColor(0, 0, 0, 77), QColor(79, 195, 247, 38), lit));
+            painter.drawRoundedRect(r, 3, 3);
+            painter.restore();
+            static const std::vector<Glow> none;
+            if (lit < 1)
+                GlowCache::text(mark->text(), indicatorFont(), Palette::textDim, none, dpr)
+                    .drawCentred(painter, r.center(), 1 - lit);
+            if (lit > 0)
+                GlowCache::text(mark->text(), indicatorFont(), Palette::digitColor, markGlow(), dpr)
+                    .drawCentred(painter, r.center(), lit);
+        }
+    }
+}
+
+void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
+{
+    if (!dirty.intersects(rectOf(m_statusBar).adjusted(-30, -30, 30, 30)))
+        return;
+    const qreal dpr = devicePixelRatioF();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    // Next-alarm pill; lit with `alarm-set`.
+    const QRectF pill = rectOf(m_nextAlarm);
+    const bool lit = Marks::has(m_nextAlarm, "alarm-set");
+    const qreal radius = std::min<qreal>(25, pill.height() / 2);
+    if (lit) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(0, 0), pill.size()), radius, radius);
+        static const std::vector<Glow> pillGlows {{15, Palette::digitGlow}, {30, Palette::digitGlow}};
+        GlowCache::shape(
+            u"pill-%1x%2"_s.arg(pill.width()).arg(pill.height()), shape, Palette::digitColor, pillGlows, dpr)
+            .drawCentred(painter, pill.center());
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(33, 150, 243, 38));
+        painter.drawRoundedRect(pill, radius, radius);
+    }
+    painter.setFont(pillFont(lit));
+    painter.setPen(lit ? Palette::clockBg : Palette::accentBlue);
+    const QRectF textRect = pill.adjusted(20, 0, -20, 0);
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+        painter.fontMetrics().elidedText(m_nextAlarm->text(), Qt::ElideRight, qRound(textRect.width())));
+
+    // Format button.
+    const QRectF format = QRectF(rectOf(m_formatButton)).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool twelve = Marks::has(m_formatButton, "active-12h");
+    const double formatHover = level(m_formatButton, m_formatButton->underMouse());
+    const QColor fill
+        = twelve ? QColor(79, 195, 247, 51) : blend(QColor(255, 255, 255, 26), QColor(255, 255, 255, 38), formatHover);
+    const QColor border = twelve ? Palette::digitColor : QColor(255, 255, 255, 51);
+    const QColor text = twelve ? Palette::digitColor : blend(kButtonText, Palette::textLight, formatHover);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(format, 6, 6);
+    painter.setFont(formatFont());
+    painter.setPen(text);
+    painter.drawText(format, Qt::AlignCenter, m_formatLabel->text());
+
+    // Round symbol buttons.
+    auto roundButton = [&](HollowButton* button, bool quit) {
+        const QRectF r = QRectF(rectOf(button)).adjusted(0.5, 0.5, -0.5, -0.5);
+        const double hover = level(button, button->underMouse());
+        const QColor restFill(255, 255, 255, 26);
+        const QColor restBorder(255, 255, 255, 51);
+        const QColor buttonFill = blend(restFill, quit ? QColor(244, 67, 54, 51) : QColor(255, 255, 255, 51), hover);
+        const QColor buttonBorder = blend(restBorder, quit ? QColor(244, 67, 54, 153) : restBorder, hover);
+        const QColor symbol = blend(kButtonText, quit ? QColor(0xff, 0x6b, 0x6b) : QColor(0xaa, 0xbb, 0xcc), hover);
+        painter.setPen(QPen(buttonBorder, 1));
+        painter.setBrush(buttonFill);
+        painter.drawEllipse(r);
+        const QRectF box(r.center().x() - 9, r.center().y() - 9, 18, 18);
+        ClockPainting::strokeSymbol(
+            painter, quit ? ClockPainting::powerSymbol(box) : ClockPainting::gearSymbol(box), box, symbol);
+    };
+    roundButton(m_settingsButton, false);
+    roundButton(m_quitButton, true);
+    painter.restore();
+}
+
+void ClockFaceView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    paintBackground(painter);
+    const QRect dirty = event->rect();
+    painter.setClipRect(QRect(kSidePieceWidth + 1, 0, kBodyWidth - 2, kHeight - 1) & dirty);
+    paintWeekdays(painter, dirty);
+    paintTime(painter, dirty);
+    paintStatusLine(painter, dirty);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <map>
+
+class DimEffect;
+class HollowButton;
+class HollowLabel;
+class QVariantAnimation;
+
+// The bedside clock that the window shows nearly all the time: wooden side pieces, the body with
+// its title bar, the weekday strip, four digits with a blinking colon, the AM/PM marks and the status
+// line with the next-alarm text and the format, settings and quit buttons.
+//
+// Every control is a child widget named by its id (`hour1`, `next-alarm-text`, `quit-btn`, ...) and
+// carries its marks as boolean properties; this view draws them all from cached glow images, so a
+// tick that changes one digit repaints that digit only. It stores nothing and calls nobody: the
+// buttons and presses come out as signals for the interface start-up to route.
+class ClockFaceView final : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 379;
+
+    explicit ClockFaceView(QWidget* parent = nullptr);
+    ~ClockFaceView() override;
+
+    // The display step of the tick: digits, AM/PM marks and today's weekday from this local instant.
+    void showTime(const QDateTime& now);
+
+    // 24-hour display (true) or 12-hour display; also relabels and marks the format button
+    // ("24H" unmarked, "12H" marked `active-12h`). The digits follow at the next showTime.
+    void setUse24HourFormat(bool use24Hour);
+    bool use24HourFormat() const { return m_use24Hour; }
+
+    // The status line's text and its `alarm-set` mark (lit pill).
+    void setNextAlarmText(const QString& text, bool alarmSet);
+
+    // Night dimming: every colour channel multiplied by factor (clamped to 0.05 .. 1). With animate,
+    // glides there from the present factor over 1 s (easing in and out); otherwise at once.
+    void setDimming(double factor, bool animate);
+    double dimming() const { return m_dimming; }
+
+    QWidget* body() const { return m_body; }
+
+signals:
+    void formatButtonClicked();
+    void settingsButtonClicked();
+    void quitButtonClicked();
+    // Exactly the primary button went down on the clock body, not on a button.
+    void moveRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    void layoutControls();
+    void applyDimming(double factor);
+    void repaintControl(const QWidget* control, int glowMargin);
+    QRect rectOf(const QWidget* control) const;
+    void paintBackground(QPainter& painter);
+    void paintWeekdays(QPainter& painter, const QRect& dirty);
+    void paintTime(QPainter& painter, const QRect& dirty);
+    void paintStatusLine(QPainter& painter, const QRect& dirty);
+
+    // Look changes glide (marks 0.3 s, hover 0.2 s): the level of a look runs from 0 (off) to 1 (on).
+    struct Glide
+    {
+        double from = 0;
+        double to = 0;
+        int durationMs = 0;
+        QElapsedTimer timer;
+    };
+    void glide(const QWidget* control, bool on, int durationMs, int glowMargin);
+    double level(const QWidget* control, bool on) const;
+    void advanceGlides();
+
+    QWidget* m_body = nullptr;
+    QWidget* m_weekdays = nullptr;
+    std::array<HollowLabel*, 7> m_weekdayItems {};
+    std::array<HollowLabel*, 4> m_digits {}; // hour1, hour2, min1, min2
+    QWidget* m_colon = nullptr;
+    QWidget* m_ampm = nullptr;
+    HollowLabel* m_am = nullptr;
+    HollowLabel* m_pm = nullptr;
+    QWidget* m_statusBar = nullptr;
+    HollowLabel* m_nextAlarm = nullptr;
+    HollowButton* m_formatButton = nullptr;
+    HollowLabel* m_formatLabel = nullptr;
+    HollowButton* m_settingsButton = nullptr;
+    HollowButton* m_quitButton = nullptr;
+
+    bool m_use24Hour = true;
+    bool m_colonDimmed = false;
+    QTimer m_colonTimer;
+    QPixmap m_background;
+    double m_dimming = 1.0;
+    QPointer<DimEffect> m_dimEffect;
+    QVariantAnimation* m_dimAnimation = nullptr;
+    std::map<const QWidget*, Glide> m_glides;
+    std::map<const QWidget*, int> m_glideMargins;
+    QTimer m_glideTimer;
+    std::map<const QWidget*, bool> m_hoverShown; // hover state each button was last drawn in
+};

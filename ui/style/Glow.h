@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+// Soft glows, rendered once into images and reused: blurring is far too costly to redo each second.
+
+// A soft shadow of blur radius `radius` (px, like a CSS text-shadow blur) in `color`, centred on the shape.
+struct Glow
+{
+    qreal radius = 0;
+    QColor color;
+};
+
+// A pre-rendered glowing text: `image` holds the glows and the sharp text; `textBox` is where the
+// text's own box (advance width x font height) lies inside the image, in device-independent pixels.
+struct GlowSprite
+{
+    QImage image;
+    QRectF textBox;
+
+    // Draws the sprite so that its text box is centred on `centre`.
+    void drawCentred(class QPainter& painter, QPointF centre, qreal opacity = 1.0) const;
+};
+
+namespace GlowCache {
+
+// The glowing text for these parameters, rendered on first use and cached for the process.
+// devicePixelRatio is the target's (1 offscreen, 2 on Retina displays).
+const GlowSprite& text(const QString& text, const QFont& font, const QColor& color, const std::vector<Glow>& glows,
+    qreal devicePixelRatio);
+
+// A glowing filled shape (e.g. the colon's squares, a lit pill); `key` names the shape and must
+// change whenever the path does. textBox is the path's bounding rectangle.
+const GlowSprite& shape(const QString& key, const QPainterPath& path, const QColor& color,
+    const std::vector<Glow>& glows, qreal devicePixelRatio);
+
+// Number of cached sprites (for benchmarks and tests of the cache).
+int size();
+
+} // namespace GlowCache
+
+// Blurs an image in place with a Gaussian of standard deviation sigma (in image pixels), using three
+// box passes per direction; works on premultiplied ARGB32.
+void blurImage(QImage& image, qreal sigma);
