@@ -15,9 +15,12 @@
 #include "LanguageChoice.h"
 #include "MenuBarHolder.h"
 #include "MenuLanguage.h"
+#include "NextAlarm.h"
 #include "PreferenceStore.h"
 #include "ProcessLauncher.h"
 #include "ResourceLocation.h"
+#include "SettingsBinding.h"
+#include "SettingsPanel.h"
 #include "ShellLog.h"
 #include "SingleInstance.h"
 #include "Storage.h"
@@ -77,7 +80,16 @@ int run()
     I18n i18n(&preferences, &caller, systemPreferredLanguages());
     AlarmEngine engine(alarms, audio, clock);
     CoreBinding core(engine, alarms, preferences, clock, &caller, i18n.translate());
+    WakeScheduleSync wakeSync(alarms, clock, &caller, i18n.translate());
     Interface interface({core, clock, i18n.translate(), &caller, &window});
+    // The settings half: panel, alarm list and editor, owned by the interface's root from here on.
+    auto* settings = new SettingsPanel(
+        SettingsPanel::Services {alarms, preferences, clock, &caller, i18n.translate(),
+            [&interface] { interface.updateNextAlarm(); },
+            [&wakeSync](std::function<void()> done) { wakeSync.syncWakeSchedule(std::move(done)); },
+            [&audio](const QString& soundId) { audio.preview(soundId); }, {}},
+        interface.root());
+    attachSettingsPanel(interface, *settings);
     window.setContent(interface.root());
     I18nWidgets::bindWindow(i18n, &window);
     i18n.init();

@@ -3,9 +3,9 @@
 #include "AlarmManager.h"
 #include "AlarmRecord.h"
 #include "BlurredSnapshot.h"
-#include "SettingsLogging.h"
 #include "StyledMarks.h"
 #include "TextMarkers.h"
+#include "UiLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -357,7 +357,7 @@ void AlarmEditorDialog::saveAlarm()
             days.append(WEEKDAYS_MAP[i]);
     }
     if (days.isEmpty()) {
-        qCWarning(lcSettings).noquote() << "Save refused: no day selected";
+        qCWarning(lcUi).noquote() << "Save refused: no day selected";
         if (m_showMessage)
             m_showMessage(t(QStringLiteral("selectDay")));
         return;
@@ -379,16 +379,16 @@ void AlarmEditorDialog::saveAlarm()
             QJsonObject {{QStringLiteral("enabled"), m_snooze->isChecked()},
                 {QStringLiteral("duration"), m_snoozeMinutes->value()}}},
     };
-    qCInfo(lcSettings).noquote() << "Saving alarm:" << QJsonDocument(alarmData).toJson(QJsonDocument::Compact);
+    qCInfo(lcUi).noquote() << "Saving alarm:" << QJsonDocument(alarmData).toJson(QJsonDocument::Compact);
 
     if (m_editingAlarmId) {
         if (m_alarms.updateAlarm(*m_editingAlarmId, alarmData))
-            qCInfo(lcSettings).noquote() << "Alarm updated:" << *m_editingAlarmId;
+            qCInfo(lcUi).noquote() << "Alarm updated:" << *m_editingAlarmId;
         else
-            qCWarning(lcSettings).noquote() << "Alarm to update not found:" << *m_editingAlarmId;
+            qCWarning(lcUi).noquote() << "Alarm to update not found:" << *m_editingAlarmId;
     } else {
         const QJsonObject added = m_alarms.addAlarm(alarmData);
-        qCInfo(lcSettings).noquote() << "Alarm added:" << AlarmRecord::id(added);
+        qCInfo(lcUi).noquote() << "Alarm added:" << AlarmRecord::id(added);
     }
     closeModal();
     emit alarmsChanged();
@@ -400,9 +400,9 @@ void AlarmEditorDialog::deleteCurrentAlarm()
         return;
     const QString id = *m_editingAlarmId;
     if (m_alarms.deleteAlarm(id))
-        qCInfo(lcSettings).noquote() << "Alarm deleted:" << id;
+        qCInfo(lcUi).noquote() << "Alarm deleted:" << id;
     else
-        qCWarning(lcSettings).noquote() << "Alarm to delete not found:" << id;
+        qCWarning(lcUi).noquote() << "Alarm to delete not found:" << id;
     closeModal();
     emit alarmsChanged();
 }

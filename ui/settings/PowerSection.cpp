@@ -2,10 +2,10 @@
 
 #include "CommandCaller.h"
 #include "PreferenceStore.h"
-#include "SettingsLogging.h"
 #include "StyledMarks.h"
 #include "TextMarkers.h"
 #include "ToggleSwitch.h"
+#include "UiLog.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -91,17 +91,17 @@ void PowerSection::savePowerSettings()
 void PowerSection::activatePreventSleep()
 {
     if (!m_bridge) {
-        qCWarning(lcSettings).noquote() << "Command bridge not available - prevent sleep skipped";
+        qCWarning(lcUi).noquote() << "Command bridge not available - prevent sleep skipped";
         return;
     }
     QPointer<PowerSection> self(this);
     m_bridge->call(QStringLiteral("prevent_sleep"), QJsonObject {{QStringLiteral("minutes"), KEEP_AWAKE_MINUTES}},
         [self](const CommandReply& reply) {
             if (!reply.ok) {
-                qCCritical(lcSettings).noquote() << "prevent_sleep error:" << reply.error;
+                qCCritical(lcUi).noquote() << "prevent_sleep error:" << reply.error;
                 return;
             }
-            qCInfo(lcSettings).noquote() << "Prevent Sleep:" << answerText(reply.value);
+            qCInfo(lcUi).noquote() << "Prevent Sleep:" << answerText(reply.value);
             if (self)
                 self->updatePowerStatus();
         });

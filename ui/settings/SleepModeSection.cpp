@@ -1,10 +1,10 @@
 #include "SleepModeSection.h"
 
 #include "NightPeriod.h"
-#include "SettingsLogging.h"
 #include "StyledMarks.h"
 #include "TextMarkers.h"
 #include "ToggleSwitch.h"
+#include "UiLog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -188,7 +188,7 @@ void SleepModeSection::activateSleepMode()
     m_factor = m_settings.brightness / 100.0;
     emit nightDimmingChanged(true, m_factor);
     emit sleepModeActiveChanged(true);
-    qCInfo(lcSettings).noquote() << "Sleep Mode activated - Brightness:" << m_settings.brightness;
+    qCInfo(lcUi).noquote() << "Sleep Mode activated - Brightness:" << m_settings.brightness;
 }
 
 void SleepModeSection::deactivateSleepMode()
@@ -197,7 +197,7 @@ void SleepModeSection::deactivateSleepMode()
     m_factor = 1.0;
     emit nightDimmingChanged(false, m_factor);
     emit sleepModeActiveChanged(false);
-    qCInfo(lcSettings).noquote() << "Sleep Mode deactivated";
+    qCInfo(lcUi).noquote() << "Sleep Mode deactivated";
 }
 
 void SleepModeSection::startMinuteCheck()

@@ -1,9 +1,9 @@
 #include "WakeHelperSection.h"
 
 #include "CommandCaller.h"
-#include "SettingsLogging.h"
 #include "StyledMarks.h"
 #include "TextMarkers.h"
+#include "UiLog.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -117,7 +117,7 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
 void WakeHelperSection::initWakeHelper()
 {
     if (!m_bridge) {
-        qCWarning(lcSettings).noquote() << "Command bridge not available - wake helper status unknown";
+        qCWarning(lcUi).noquote() << "Command bridge not available - wake helper status unknown";
         return;
     }
     QPointer<WakeHelperSection> self(this);
@@ -125,7 +125,7 @@ void WakeHelperSection::initWakeHelper()
         if (!self)
             return;
         if (!installed.ok) {
-            qCCritical(lcSettings).noquote() << "Wake helper init error:" << installed.error;
+            qCCritical(lcUi).noquote() << "Wake helper init error:" << installed.error;
             return;
         }
         self->updateWakeHelperUI(installed.value.toBool());
@@ -138,7 +138,7 @@ void WakeHelperSection::initWakeHelper()
                 if (!self)
                     return;
                 if (!status.ok) {
-                    qCCritical(lcSettings).noquote() << "Wake helper init error:" << status.error;
+                    qCCritical(lcUi).noquote() << "Wake helper init error:" << status.error;
                     return;
                 }
                 const QJsonValue next = status.value.toObject().value(QStringLiteral("next_wake"));
@@ -174,7 +174,7 @@ void WakeHelperSection::updateWakeHelperUI(bool installed)
 void WakeHelperSection::toggleWakeHelper()
 {
     if (!m_bridge) {
-        qCCritical(lcSettings).noquote() << "Command bridge not available - cannot install or remove the wake helper";
+        qCCritical(lcUi).noquote() << "Command bridge not available - cannot install or remove the wake helper";
         if (m_showMessage)
             m_showMessage(translateOrKey(m_translate, QStringLiteral("bridgeUnavailable")));
         return;
@@ -203,7 +203,7 @@ void WakeHelperSection::toggleWakeHelper()
             return;
         if (!reply.ok)
             return self->failed(reply.error);
-        qCInfo(lcSettings).noquote() << "Install result:" << answerText(reply.value);
+        qCInfo(lcUi).noquote() << "Install result:" << answerText(reply.value);
         self->updateWakeHelperUI(true);
         auto done = [self] {
             if (self)
@@ -218,7 +218,7 @@ void WakeHelperSection::toggleWakeHelper()
 
 void WakeHelperSection::failed(const QString& error)
 {
-    qCCritical(lcSettings).noquote() << "Wake helper error:" << error;
+    qCCritical(lcUi).noquote() << "Wake helper error:" << error;
     if (m_showMessage)
         m_showMessage(translateOrKey(m_translate, QStringLiteral("error"), {{QStringLiteral("value"), error}}));
     QPointer<WakeHelperSection> self(this);

@@ -1,0 +1,183 @@
+// The settings half inside the real window content: the outside-click rule around the editor and
+// the list switches, Escape, and the start-up steps that the interface runs for the panel.
+#include "AlarmEditorDialog.h"
+#include "AlarmEngine.h"
+#include "AlarmListView.h"
+#include "AlarmManager.h"
+#include "AlarmSound.h"
+#include "ClockFaceView.h"
+#include "CoreBinding.h"
+#include "I18n.h"
+#include "Interface.h"
+#include "KeyValueStore.h"
+#include "ManualClock.h"
+#include "NextAlarm.h"
+#include "PreferenceStore.h"
+#include "RecordingBridge.h"
+#include "SettingsBinding.h"
+#include "SettingsPanel.h"
+#include "SleepModeSection.h"
+#include "Storage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+class SilentSound final : public AlarmSound
+{
+public:
+    void playAlarm(const QString&, const AlarmPlayOptions&) override { }
+    void stop() override { }
+};
+
+// The interface over the real core and the settings panel, on a simulated clock.
+struct Window
+{
+    explicit Window(const QDateTime& start, const std::function<void(KeyValueStore&)>& prepare = {})
+        : clock(start)
+    {
+        keyValues = std::make_unique<KeyValueStore>(dir.filePath(QStringLiteral("Lerchruf.conf")));
+        if (prepare)
+            prepare(*keyValues);
+        storage = std::make_unique<Storage>(*keyValues);
+        alarms = std::make_unique<AlarmManager>(*storage, clock);
+        preferences = std::make_unique<PreferenceStore>(*keyValues);
+        engine = std::make_unique<AlarmEngine>(*alarms, sound, clock);
+        core = std::make_unique<CoreBinding>(*engine, *alarms, *preferences, clock, &bridge, i18n.translate());
+        sync = std::make_unique<WakeScheduleSync>(*alarms, clock, &bridge, i18n.translate());
+        interface = std::make_unique<Interface>(
+            Interface::Dependencies {*core, clock, i18n.translate(), &bridge, nullptr});
+        panel = new SettingsPanel(SettingsPanel::Services {*alarms, *preferences, clock, &bridge, i18n.translate(),
+                                      [this] { interface->updateNextAlarm(); },
+                                      [this](std::function<void()> done) { sync->syncWakeSchedule(std::move(done)); },
+                                      {}, [this](const QString& text) { messages << text; }},
+            interface->root());
+        attachSettingsPanel(*interface, *panel);
+        interface->root()->show();
+    }
+    ~Window() { interface.reset(); }
+
+    void click(QWidget* target, QPoint at = {})
+    {
+        QTest::mouseClick(target, Qt::LeftButton, {}, at.isNull() ? target->rect().center() : at);
+        QCoreApplication::processEvents(); // the outside-click rule runs after the control
+    }
+    QWidget* control(const char* name) const { return interface->root()->findChild<QWidget*>(QLatin1String(name)); }
+
+    QTemporaryDir dir;
+    ManualClock clock;
+    SilentSound sound;
+    RecordingBridge bridge;
+    I18n i18n {nullptr, nullptr, {QStringLiteral("en")}};
+    std::unique_ptr<KeyValueStore> keyValues;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<AlarmManager> alarms;
+    std::unique_ptr<PreferenceStore> preferences;
+    std::unique_ptr<AlarmEngine> engine;
+    std::unique_ptr<CoreBinding> core;
+    std::unique_ptr<WakeScheduleSync> sync;
+    std::unique_ptr<Interface> interface;
+    SettingsPanel* panel = nullptr;
+    QStringList messages;
+};
+
+const QDateTime MONDAY_NOON(QDate(2025, 3, 3), QTime(12, 0));
+} // namespace
+
+class TestSettingsInWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void panelLiesOverTheClockBetweenTheSidePieces();
+    void editorClosingByCrossKeepsThePanelByBackdropClosesIt();
+    void listSwitchKeepsThePanelOpen();
+    void escapeClosesTheEditor();
+    void storedPowerOnAsksAtStartAndEveryTenHours();
+    void restartInsideTheNightPeriodDimsBothClocks();
+};
+
+void TestSettingsInWindow::panelLiesOverTheClockBetweenTheSidePieces()
+{
+    Window w(MONDAY_NOON);
+    const QRect clock = w.interface->clockFace()->geometry();
+    QCOMPARE(w.panel->geometry(), clock.adjusted(35, 50, -35, -50));
+    QCOMPARE(w.panel->editor().geometry(), w.interface->root()->rect());
+}
+
+void TestSettingsInWindow::editorClosingByCrossKeepsThePanelByBackdropClosesIt()
+{
+    Window w(MONDAY_NOON);
+    w.interface->init();
+    w.click(w.control("settings-btn"));
+    QVERIFY(w.panel->isOpen());
+
+    w.click(w.control("add-alarm-btn"));
+    QVERIFY(w.panel->editor().isOpen());
+    QVERIFY(w.panel->isOpen());
+    w.click(w.control("close-modal"));
+    QVERIFY(!w.panel->editor().isOpen());
+    QVERIFY(w.panel->isOpen());
+
+    w.click(w.control("add-alarm-btn"));
+    QVERIFY(w.panel->editor().isOpen());
+    w.click(&w.panel->editor(), QPoint(3, 3));
+    QVERIFY(!w.panel->editor().isOpen());
+    QVERIFY(!w.panel->isOpen());
+}
+
+void TestSettingsInWindow::listSwitchKeepsThePanelOpen()
+{
+    Window w(MONDAY_NOON);
+    w.alarms->addAlarm(QJsonObject {{QStringLiteral("time"), QStringLiteral("07:00")}});
+    w.interface->init();
+    w.click(w.control("settings-btn"));
+    w.click(w.control("alarm-toggle"));
+    QVERIFY(w.panel->isOpen());
+    QVERIFY(!w.panel->editor().isOpen());
+    QCOMPARE(w.alarms->getAlarms().first().value(QStringLiteral("enabled")), QJsonValue(false));
+}
+
+void TestSettingsInWindow::escapeClosesTheEditor()
+{
+    Window w(MONDAY_NOON);
+    w.interface->init();
+    w.panel->editor().openNewAlarmModal();
+    w.interface->handleEscape();
+    QVERIFY(!w.panel->editor().isOpen());
+}
+
+void TestSettingsInWindow::storedPowerOnAsksAtStartAndEveryTenHours()
+{
+    Window w(MONDAY_NOON,
+        [](KeyValueStore& store) { store.setValue(PreferenceStore::PREVENT_SLEEP_KEY, QStringLiteral("true")); });
+    w.interface->init();
+    QCOMPARE(w.bridge.count(QStringLiteral("prevent_sleep")), 1);
+    QCOMPARE(w.bridge.calls().at(w.bridge.commands().indexOf(QStringLiteral("prevent_sleep"))).args,
+        (QJsonObject {{QStringLiteral("minutes"), 720}}));
+    const qint64 tenHours = 10LL * 60 * 60 * 1000;
+    w.clock.advance(tenHours - 1);
+    QCOMPARE(w.bridge.count(QStringLiteral("prevent_sleep")), 1);
+    w.clock.advance(1);
+    QCOMPARE(w.bridge.count(QStringLiteral("prevent_sleep")), 2);
+}
+
+void TestSettingsInWindow::restartInsideTheNightPeriodDimsBothClocks()
+{
+    Window w(QDateTime(QDate(2025, 3, 3), QTime(23, 15)), [](KeyValueStore& store) {
+        store.setValue(PreferenceStore::SLEEP_MODE_KEY,
+            QStringLiteral(
+                R"({"enabled":true,"brightness":20,"autoStartTime":"22:00","autoEndTime":"06:00","isActive":false})"));
+    });
+    w.interface->init();
+    QVERIFY(w.interface->root()->property("sleep-mode-active").toBool());
+    QCOMPARE(w.panel->sleepMode().brightnessFactor(), 0.2);
+    // The panel and the editor are never dimmed: no effect sits on them.
+    QVERIFY(!w.panel->editor().graphicsEffect());
+}
+
+QTEST_MAIN(TestSettingsInWindow)
+#include "tst_settings_in_window.moc"

@@ -1,3 +1,0 @@
-#include "SettingsLogging.h"
-
-Q_LOGGING_CATEGORY(lcSettings, "lerchruf.ui")

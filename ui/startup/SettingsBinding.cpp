@@ -1,0 +1,32 @@
+#include "SettingsBinding.h"
+
+#include "AlarmEditorDialog.h"
+#include "AlarmListView.h"
+#include "ClockFaceView.h"
+#include "Interface.h"
+#include "Marks.h"
+#include "PowerSection.h"
+#include "SettingsPanel.h"
+#include "SleepModeSection.h"
+
+void attachSettingsPanel(Interface& interface, SettingsPanel& panel)
+{
+    QWidget* page = interface.root();
+    QObject::connect(&panel.sleepMode(), &SleepModeSection::nightDimmingChanged, &interface,
+        [&interface](bool active, double factor) { interface.setNightDimming(active, factor); });
+    QObject::connect(&panel.sleepMode(), &SleepModeSection::sleepModeActiveChanged, page,
+        [page](bool active) { Marks::set(page, "sleep-mode-active", active); });
+
+    SettingsSection section;
+    section.panel = &panel;
+    section.editor = &panel.editor();
+    section.closeEditor = [&panel] { panel.editor().closeModal(); };
+    section.renderAlarms = [&panel] { panel.alarmList().renderAlarms(); };
+    section.startNightMode = [&panel] { panel.startNightMode(); };
+    section.restorePreventSleep = [&panel] { panel.power().loadPowerSettings(); };
+    section.startWakeHelper = [&panel] { panel.wakeHelper().initWakeHelper(); };
+    section.renewPreventSleep = [&panel] { panel.power().renewPreventSleep(); };
+    section.retranslate = [&panel] { panel.retranslate(); };
+    interface.setSettingsSection(std::move(section));
+    panel.placeOver(interface.clockFace()->geometry());
+}
