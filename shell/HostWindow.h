@@ -17,7 +17,8 @@ class HostWindow final : public QWidget, public WindowOperations
 public:
     explicit HostWindow(const AppContext& context, QWidget* parent = nullptr);
 
-    // Puts the interface's content into the window (the window takes ownership).
+    // Puts the interface's content into the window as its child (whoever is destroyed first, the
+    // content's owner or the window, takes it down).
     void setContent(QWidget* content);
     // Brings the window to the front (a second start asked for it).
     void activate();

@@ -441,11 +441,6 @@ void ClockFaceView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-bool ClockFaceView::eventFilter(QObject* watched, QEvent* event)
-{
-    return QWidget::eventFilter(watched, event);
-}
-
 void ClockFaceView::paintBackground(QPainter& painter)
 {
     const qreal dpr = devicePixelRatioF();
