@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AlarmSound.h"
-#include "CommandCaller.h"
 #include "KeyValueStore.h"
+#include "RecordingBridge.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -38,39 +38,6 @@ public:
     QList<Play> plays;
     int stops = 0;
     bool playing = false;
-};
-
-// A bridge that records each command and holds its reply until the test delivers it, the way the
-// host answers later on the interface thread.
-class RecordingCaller final : public CommandCaller
-{
-public:
-    struct Call
-    {
-        QString command;
-        QJsonObject args;
-        ReplyHandler onReply;
-    };
-    void call(const QString& command, const QJsonObject& args, ReplyHandler onReply) override
-    {
-        pending.append({command, args, std::move(onReply)});
-        sent.append({command, args, {}});
-    }
-    // Answers the oldest pending command. Returns false when nothing is pending.
-    bool reply(const CommandReply& reply)
-    {
-        if (pending.isEmpty())
-            return false;
-        Call call = pending.takeFirst();
-        if (call.onReply)
-            call.onReply(reply);
-        return true;
-    }
-    bool replyValue(const QJsonValue& value) { return reply({true, value, {}}); }
-    bool replyError(const QString& error) { return reply({false, {}, error}); }
-
-    QList<Call> pending;
-    QList<Call> sent; // every command ever sent, in order
 };
 
 // A key-value store on a real file whose writes can be made to fail, like a full disk.

@@ -220,16 +220,16 @@ private slots:
 
     void wakeScreenThroughTheBridge()
     {
-        RecordingCaller bridge;
+        RecordingBridge bridge;
         const std::function<void()> wake = AlarmEngine::wakeScreenThrough(bridge);
         wake();
-        QCOMPARE(bridge.sent.size(), 1);
-        QCOMPARE(bridge.sent.at(0).command, u"wake_screen"_s);
-        QCOMPARE(bridge.sent.at(0).args, QJsonObject());
-        QVERIFY(bridge.replyValue(QJsonValue::Null));
+        QCOMPARE(bridge.calls().size(), 1);
+        QCOMPARE(bridge.calls().at(0).command, u"wake_screen"_s);
+        QCOMPARE(bridge.calls().at(0).args, QJsonObject());
+        QVERIFY(bridge.answerOldest(RecordingBridge::ok(QJsonValue::Null)));
         wake();
         QTest::ignoreMessage(QtCriticalMsg, "Wake screen error: Failed to run caffeinate: not found");
-        QVERIFY(bridge.replyError(u"Failed to run caffeinate: not found"_s));
+        QVERIFY(bridge.answerOldest(RecordingBridge::failure(u"Failed to run caffeinate: not found"_s)));
     }
 
     void oneTimeAlarm_data()

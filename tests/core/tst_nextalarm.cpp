@@ -240,32 +240,32 @@ private slots:
         ManualClock clock(at(2025, 3, 3, 8, 0));
         AlarmManager manager(storage, clock);
         QVERIFY(manager.importAlarms(QString::fromUtf8(alarms)));
-        RecordingCaller bridge;
+        RecordingBridge bridge;
         WakeScheduleSync sync(manager, clock, &bridge, catalogue(u"en"_s));
 
         int done = 0;
         sync.syncWakeSchedule([&done] { ++done; });
-        QCOMPARE(bridge.sent.size(), 1);
-        QCOMPARE(bridge.sent.at(0).command, u"is_wake_helper_installed"_s);
-        QCOMPARE(bridge.sent.at(0).args, QJsonObject());
+        QCOMPARE(bridge.calls().size(), 1);
+        QCOMPARE(bridge.calls().at(0).command, u"is_wake_helper_installed"_s);
+        QCOMPARE(bridge.calls().at(0).args, QJsonObject());
         QCOMPARE(done, 0); // waits for the host
 
         if (!console.isEmpty() && expectedRequest.isEmpty())
             QTest::ignoreMessage(QtCriticalMsg, console.toUtf8().constData());
-        QVERIFY(bridge.reply(installed));
+        QVERIFY(bridge.answerOldest(installed));
         if (expectedRequest.isEmpty()) {
-            QCOMPARE(bridge.sent.size(), 1);
+            QCOMPARE(bridge.calls().size(), 1);
             QCOMPARE(done, 1);
             return;
         }
-        QCOMPARE(bridge.sent.size(), 2);
-        QCOMPARE(bridge.sent.at(1).command, u"update_wake_schedule"_s);
-        QCOMPARE(bridge.sent.at(1).args, QJsonDocument::fromJson(expectedRequest).object());
+        QCOMPARE(bridge.calls().size(), 2);
+        QCOMPARE(bridge.calls().at(1).command, u"update_wake_schedule"_s);
+        QCOMPARE(bridge.calls().at(1).args, QJsonDocument::fromJson(expectedRequest).object());
         QCOMPARE(done, 0);
         QTest::ignoreMessage(updated.ok ? QtInfoMsg : QtCriticalMsg, console.toUtf8().constData());
-        QVERIFY(bridge.reply(updated));
+        QVERIFY(bridge.answerOldest(updated));
         QCOMPARE(done, 1);
-        QCOMPARE(bridge.sent.size(), 2);
+        QCOMPARE(bridge.calls().size(), 2);
     }
 
     void withoutBridgeNothingIsSent()
@@ -291,14 +291,14 @@ private slots:
         ManualClock clock(at(2025, 3, 3, 8, 0));
         AlarmManager manager(storage, clock);
         QVERIFY(manager.importAlarms(QString::fromUtf8(WEEKDAY_0700)));
-        RecordingCaller bridge;
+        RecordingBridge bridge;
         WakeScheduleSync sync(manager, clock, &bridge, catalogue(u"en"_s));
         sync.syncWakeSchedule();
         QVERIFY(manager.deleteAlarm(u"a"_s)); // the last alarm goes before the host answers
-        QVERIFY(bridge.replyValue(true));
-        QCOMPARE(bridge.sent.at(1).args.value("nextWake"_L1), QJsonValue(QJsonValue::Null));
+        QVERIFY(bridge.answerOldest(RecordingBridge::ok(true)));
+        QCOMPARE(bridge.calls().at(1).args.value("nextWake"_L1), QJsonValue(QJsonValue::Null));
         QTest::ignoreMessage(QtInfoMsg, "Wake schedule cleared - no active alarms");
-        QVERIFY(bridge.replyValue(QJsonValue::Null));
+        QVERIFY(bridge.answerOldest(RecordingBridge::ok(QJsonValue::Null)));
     }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandCaller.h"
 #include "KeyValueStore.h"
 #include "PreferenceStore.h"
+#include "RecordingBridge.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -57,23 +57,4 @@ private:
 
 public:
     PreferenceStore preferences;
-};
-
-// A host that records every command and answers only when the test says so.
-class RecordingCommandCaller final : public CommandCaller
-{
-public:
-    struct Call
-    {
-        QString command;
-        QJsonObject args;
-        ReplyHandler onReply;
-    };
-
-    void call(const QString& command, const QJsonObject& args, ReplyHandler onReply) override
-    {
-        calls.append({command, args, std::move(onReply)});
-    }
-
-    QList<Call> calls;
 };

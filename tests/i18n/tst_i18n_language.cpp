@@ -61,7 +61,7 @@ void TestI18nLanguage::detection()
 void TestI18nLanguage::initReportsAndWritesNothing()
 {
     TemporaryPreferences store;
-    RecordingCommandCaller host;
+    RecordingBridge host;
     I18n i18n(&store.preferences, &host, {u"de-DE"_s});
     int applied = 0;
     i18n.setWindowApplier([&] { ++applied; });
@@ -70,9 +70,9 @@ void TestI18nLanguage::initReportsAndWritesNothing()
     i18n.init();
 
     QCOMPARE(applied, 1);
-    QCOMPARE(host.calls.size(), 1);
-    QCOMPARE(host.calls[0].command, u"set_menu_language"_s);
-    QCOMPARE(host.calls[0].args, QJsonObject({{u"language"_s, u"de"_s}}));
+    QCOMPARE(host.calls().size(), 1);
+    QCOMPARE(host.calls()[0].command, u"set_menu_language"_s);
+    QCOMPARE(host.calls()[0].args, QJsonObject({{u"language"_s, u"de"_s}}));
     QCOMPARE(changed.size(), 0);
     QCOMPARE(store.writes(), 0);
     QCOMPARE(store.storedLanguage(), std::nullopt);
@@ -101,10 +101,10 @@ void TestI18nLanguage::switching()
     QFETCH(std::optional<QString>, stored);
 
     TemporaryPreferences store;
-    RecordingCommandCaller host;
+    RecordingBridge host;
     I18n i18n(&store.preferences, &host, {u"en-US"_s});
     i18n.init();
-    host.calls.clear();
+    host.clear();
     QSignalSpy changed(&i18n, &I18n::languageChanged);
 
     i18n.setLanguage(requested, persist);
@@ -112,9 +112,9 @@ void TestI18nLanguage::switching()
     QCOMPARE(i18n.getLanguage(), expected);
     QCOMPARE(store.storedLanguage(), stored);
     QCOMPARE(store.writes(), persist ? 1 : 0);
-    QCOMPARE(host.calls.size(), 1);
-    QCOMPARE(host.calls[0].command, u"set_menu_language"_s);
-    QCOMPARE(host.calls[0].args, QJsonObject({{u"language"_s, expected}}));
+    QCOMPARE(host.calls().size(), 1);
+    QCOMPARE(host.calls()[0].command, u"set_menu_language"_s);
+    QCOMPARE(host.calls()[0].args, QJsonObject({{u"language"_s, expected}}));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed[0][0].toString(), expected);
 
@@ -131,12 +131,12 @@ void TestI18nLanguage::switchingStepsInOrder()
     QStringList steps;
     TemporaryPreferences store;
     store.onWrite([&](const QString& key, const QString& value) { steps.append(key + u' ' + value); });
-    RecordingCommandCaller host;
+    RecordingBridge host;
     I18n i18n(&store.preferences, &host, {});
     i18n.setWindowApplier(
-        [&] { steps.append(u"apply "_s + i18n.t(u"save"_s) + u' ' + QString::number(host.calls.size())); });
+        [&] { steps.append(u"apply "_s + i18n.t(u"save"_s) + u' ' + QString::number(host.calls().size())); });
     connect(&i18n, &I18n::languageChanged, this, [&](const QString& language) {
-        steps.append(u"changed "_s + language + u' ' + i18n.t(u"save"_s) + u' ' + QString::number(host.calls.size()));
+        steps.append(u"changed "_s + language + u' ' + i18n.t(u"save"_s) + u' ' + QString::number(host.calls().size()));
     });
 
     i18n.setLanguage(u"de"_s);
@@ -146,25 +146,25 @@ void TestI18nLanguage::switchingStepsInOrder()
 
 void TestI18nLanguage::failedReportOnlyWarns()
 {
-    RecordingCommandCaller host;
+    RecordingBridge host;
     I18n i18n(nullptr, &host, {});
     i18n.setLanguage(u"de"_s);
-    QCOMPARE(host.calls.size(), 1);
+    QCOMPARE(host.calls().size(), 1);
 
     QTest::ignoreMessage(QtWarningMsg, "Menu language could not be updated: Menu bar could not be built");
-    host.calls[0].onReply({false, QJsonValue(), u"Menu bar could not be built"_s});
+    host.answerOldest({false, QJsonValue(), u"Menu bar could not be built"_s});
     QCOMPARE(i18n.getLanguage(), u"de"_s);
 
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     i18n.setLanguage(u"en"_s);
-    host.calls[1].onReply({true, QJsonValue(), QString()});
+    host.answerOldest({true, QJsonValue(), QString()});
 }
 
 void TestI18nLanguage::failedWriteKeepsTheLanguageInForce()
 {
     TemporaryPreferences store;
     store.failWrites();
-    RecordingCommandCaller host;
+    RecordingBridge host;
     I18n i18n(&store.preferences, &host, {});
     QSignalSpy changed(&i18n, &I18n::languageChanged);
 
@@ -173,7 +173,7 @@ void TestI18nLanguage::failedWriteKeepsTheLanguageInForce()
     QCOMPARE(store.writes(), 1);
     QCOMPARE(store.storedLanguage(), std::nullopt);
     QCOMPARE(i18n.t(u"today"_s), u"Heute"_s);
-    QCOMPARE(host.calls.size(), 1);
+    QCOMPARE(host.calls().size(), 1);
     QCOMPARE(changed.size(), 1);
 }
 

@@ -129,11 +129,11 @@ void TestI18nWidgets::userPickSwitchesAndPersists()
 {
     MarkedWindow w;
     TemporaryPreferences store;
-    RecordingCommandCaller host;
+    RecordingBridge host;
     I18n i18n(&store.preferences, &host, {u"en-US"_s});
     I18nWidgets::bindWindow(i18n, &w.window);
     i18n.init();
-    host.calls.clear();
+    host.clear();
     QSignalSpy changed(&i18n, &I18n::languageChanged);
 
     // The user moves the closed selector to the next item with the keyboard.
@@ -143,7 +143,7 @@ void TestI18nWidgets::userPickSwitchesAndPersists()
     QCOMPARE(i18n.getLanguage(), u"de"_s);
     QCOMPARE(store.storedLanguage(), std::optional(u"de"_s));
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(host.calls.size(), 1);
+    QCOMPARE(host.calls().size(), 1);
     QCOMPARE(w.button->text(), u"Speichern"_s);
     QCOMPARE(w.selector->currentIndex(), 1);
 }
@@ -152,11 +152,11 @@ void TestI18nWidgets::switchingInCodeDoesNotLoopThroughTheSelector()
 {
     MarkedWindow w;
     TemporaryPreferences store;
-    RecordingCommandCaller host;
+    RecordingBridge host;
     I18n i18n(&store.preferences, &host, {});
     I18nWidgets::bindWindow(i18n, &w.window);
     i18n.init();
-    host.calls.clear();
+    host.clear();
     QSignalSpy changed(&i18n, &I18n::languageChanged);
     QSignalSpy selectorChanged(w.selector, &QComboBox::currentIndexChanged);
 
@@ -165,7 +165,7 @@ void TestI18nWidgets::switchingInCodeDoesNotLoopThroughTheSelector()
     QCOMPARE(w.selector->currentIndex(), 1);
     QCOMPARE(selectorChanged.size(), 0);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(host.calls.size(), 1);
+    QCOMPARE(host.calls().size(), 1);
     QCOMPARE(store.writes(), 0);
 }
 

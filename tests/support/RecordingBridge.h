@@ -53,6 +53,19 @@ public:
         return false;
     }
 
+    // Answers the oldest unanswered call of any command; false when there is none.
+    bool answerOldest(const CommandReply& reply)
+    {
+        for (Call& c : m_calls) {
+            if (!c.answered)
+                return answer(c.command, reply);
+        }
+        return false;
+    }
+
+    // Forgets every call so far, answered or not.
+    void clear() { m_calls.clear(); }
+
     static CommandReply ok(const QJsonValue& value = QJsonValue()) { return {true, value, {}}; }
     static CommandReply failure(const QString& error) { return {false, {}, error}; }
 
