@@ -1,6 +1,6 @@
 #include "CommandArguments.h"
 
-#include "JsonText.h"
+#include "JsonString.h"
 
 #include <QVariant>
 

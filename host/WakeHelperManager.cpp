@@ -2,7 +2,7 @@
 
 #include "CommandResult.h"
 #include "HelperInstallChecks.h"
-#include "JsonText.h"
+#include "JsonString.h"
 #include "WakeScheduleFormat.h"
 
 #include <QDir>

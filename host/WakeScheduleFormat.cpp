@@ -1,6 +1,6 @@
 #include "WakeScheduleFormat.h"
 
-#include "JsonText.h"
+#include "JsonString.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "JsonText.h"
+#include "JsonString.h"
 
 QByteArray jsonString(const QString& text)
 {
