@@ -68,7 +68,7 @@ private slots:
         QProcess app;
         startApp(app, config.path());
         QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
-        const QByteArray console = readUntil(app, "Triggering alarm: Wake up", 2000);
+        const QByteArray console = readUntil(app, "Triggering alarm: Wake up", 20000);
         app.kill();
         app.waitForFinished();
         QVERIFY2(console.contains("Triggering alarm: Wake up at second:"), console.constData());

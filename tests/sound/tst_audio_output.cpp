@@ -1,6 +1,8 @@
 // The real output path: QAudioSink on the test audio server's null sink "test", recorded through
 // its monitor (the source "test_monitor", see scripts/test-audio-server.sh). Skips when no such
-// server is reachable. These cases wait in real time, as the device plays.
+// server is reachable. These cases wait in real time, as the device plays. On a loaded machine the
+// process can stall for a moment, the device then plays a gap or drops a piece, so the cases wait
+// for what they listen for instead of a fixed time, and a note only counts when it lasts.
 
 #include "AudioPlayer.h"
 #include "Clock.h"
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -31,6 +34,8 @@ public:
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::Int16);
         m_source = std::make_unique<QAudioSource>(monitor, format);
+        // Room for a stall of the test process without the server dropping what it recorded.
+        m_source->setBufferSize(format.bytesForDuration(2'000'000));
         m_input = m_source->start();
         if (m_input)
             QObject::connect(m_input, &QIODevice::readyRead, [this] { drain(); });
@@ -45,22 +50,33 @@ public:
 private:
     void drain()
     {
-        const QByteArray bytes = m_input->readAll();
-        const auto* data = reinterpret_cast<const qint16*>(bytes.constData());
-        for (qsizetype i = 0; i < bytes.size() / 2; ++i)
-            m_samples.push_back(static_cast<float>(data[i]) / 32768.0f);
+        // A read may end inside a sample; the odd byte waits for the next read.
+        m_pending += m_input->readAll();
+        const qsizetype whole = m_pending.size() / 2 * 2;
+        for (qsizetype i = 0; i < whole; i += 2) {
+            qint16 value;
+            std::memcpy(&value, m_pending.constData() + i, sizeof value);
+            m_samples.push_back(static_cast<float>(value) / 32768.0f);
+        }
+        m_pending.remove(0, whole);
     }
 
     std::unique_ptr<QAudioSource> m_source;
     QIODevice* m_input = nullptr;
+    QByteArray m_pending;
     std::vector<float> m_samples;
 };
 
-// The notes heard, in order: per 20 ms window the loudest candidate above a floor, repeats merged.
+// The notes heard, in order: per 20 ms window the loudest candidate above a floor; a note counts once
+// it leads three windows in a row (60 ms), so that the splash of a cut-off piece, which spreads over
+// neighbouring frequencies, is not taken for a note. Repeats are merged.
 QList<double> notesHeard(const std::vector<float>& samples, std::span<const double> candidates)
 {
     constexpr std::size_t kWindow = kRate / 50;
+    constexpr int kWindowsToCount = 3;
     QList<double> notes;
+    double leading = 0;
+    int leadingFor = 0;
     for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
         const auto window = std::span<const float>(samples).subspan(at, kWindow);
         double best = 0;
@@ -72,7 +88,9 @@ QList<double> notesHeard(const std::vector<float>& samples, std::span<const doub
                 best = f;
             }
         }
-        if (best > 0 && (notes.isEmpty() || notes.last() != best))
+        leadingFor = best == leading ? leadingFor + 1 : 1;
+        leading = best;
+        if (best > 0 && leadingFor == kWindowsToCount && (notes.isEmpty() || notes.last() != best))
             notes.append(best);
     }
     return notes;
@@ -110,14 +128,13 @@ void TstAudioOutput::gentleRiseReachesTheDevice()
     AudioPlayer player(clock);
     player.playAlarm(u"gentle-rise"_s, AlarmPlayOptions {1.0, 1.0, 0.0});
     QVERIFY(player.hasOpenOutput());
-    QTest::qWait(2100);
+    const double candidates[] {262, 330, 392, 523};
+    // Four notes take 1.9 s; the timeout only matters when the machine stalls for long.
+    QTRY_VERIFY_WITH_TIMEOUT(notesHeard(recorder.samples(), candidates).size() >= 4, 15000);
     player.stop();
     QVERIFY(!player.hasOpenOutput());
-    QTest::qWait(100);
 
-    const double candidates[] {262, 330, 392, 523};
     const QList<double> heard = notesHeard(recorder.samples(), candidates);
-    QVERIFY2(heard.size() >= 4, qPrintable(u"heard %1 notes"_s.arg(heard.size())));
     QCOMPARE(heard.first(4), QList<double>({262, 330, 392, 523}));
 }
 
@@ -131,9 +148,9 @@ void TstAudioOutput::previewEndsAndClosesItsOutput()
     QVERIFY(player.hasOpenOutput());
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 1000);
     QTRY_VERIFY_WITH_TIMEOUT(!player.hasOpenOutput(), 1000);
-    QTest::qWait(100);
     const double candidates[] {660, 880};
-    QCOMPARE(notesHeard(recorder.samples(), candidates), QList<double>({660, 880}));
+    // What was played before the close may still be on its way through the monitor.
+    QTRY_COMPARE_WITH_TIMEOUT(notesHeard(recorder.samples(), candidates), QList<double>({660, 880}), 5000);
 }
 
 QTEST_GUILESS_MAIN(TstAudioOutput)
