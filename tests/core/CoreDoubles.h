@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AlarmSound.h"
 #include "KeyValueStore.h"
 #include "RecordingBridge.h"
+#include "RecordingSound.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -14,31 +14,6 @@
 #include <utility>
 
 // Test doubles shared by the alarm core's tests.
-
-// Records every call the engine makes into the synthesizer.
-class RecordingSound final : public AlarmSound
-{
-public:
-    struct Play
-    {
-        QString soundId;
-        AlarmPlayOptions options;
-    };
-    void playAlarm(const QString& soundId, const AlarmPlayOptions& options) override
-    {
-        plays.append({soundId, options});
-        playing = true;
-    }
-    void stop() override
-    {
-        ++stops;
-        playing = false;
-    }
-
-    QList<Play> plays;
-    int stops = 0;
-    bool playing = false;
-};
 
 // A key-value store on a real file whose writes can be made to fail, like a full disk.
 class FailingKeyValueStore final : public KeyValueStore

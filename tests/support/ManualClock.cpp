@@ -2,8 +2,7 @@
 
 ManualClock::ManualClock(QDateTime start)
     : m_now(std::move(start))
-{
-}
+{ }
 
 Clock::TimerId ManualClock::callAfter(qint64 delayMs, std::function<void()> fn)
 {

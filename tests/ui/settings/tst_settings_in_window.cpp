@@ -1,23 +1,17 @@
 // The settings half inside the real window content: the outside-click rule around the editor and
 // the list switches, Escape, and the start-up steps that the interface runs for the panel.
+#include "AlarmCoreStack.h"
 #include "AlarmEditorDialog.h"
-#include "AlarmEngine.h"
 #include "AlarmListView.h"
-#include "AlarmManager.h"
-#include "AlarmSound.h"
 #include "ClockFaceView.h"
 #include "CoreBinding.h"
 #include "I18n.h"
 #include "Interface.h"
-#include "KeyValueStore.h"
-#include "ManualClock.h"
 #include "NextAlarm.h"
-#include "PreferenceStore.h"
 #include "RecordingBridge.h"
 #include "SettingsBinding.h"
 #include "SettingsPanel.h"
 #include "SleepModeSection.h"
-#include "Storage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,26 +20,12 @@
 #include <QTest>
 
 namespace {
-class SilentSound final : public AlarmSound
-{
-public:
-    void playAlarm(const QString&, const AlarmPlayOptions&) override { }
-    void stop() override { }
-};
-
 // The interface over the real core and the settings panel, on a simulated clock.
-struct Window
+struct Window : AlarmCoreStack
 {
-    explicit Window(const QDateTime& start, const std::function<void(KeyValueStore&)>& prepare = {})
-        : clock(start)
+    explicit Window(const QDateTime& start, const Prepare& prepare = {})
+        : AlarmCoreStack(start, prepare)
     {
-        keyValues = std::make_unique<KeyValueStore>(dir.filePath(QStringLiteral("Lerchruf.conf")));
-        if (prepare)
-            prepare(*keyValues);
-        storage = std::make_unique<Storage>(*keyValues);
-        alarms = std::make_unique<AlarmManager>(*storage, clock);
-        preferences = std::make_unique<PreferenceStore>(*keyValues);
-        engine = std::make_unique<AlarmEngine>(*alarms, sound, clock);
         core = std::make_unique<CoreBinding>(*engine, *alarms, *preferences, clock, &bridge, i18n.translate());
         sync = std::make_unique<WakeScheduleSync>(*alarms, clock, &bridge, i18n.translate());
         interface = std::make_unique<Interface>(
@@ -67,16 +47,8 @@ struct Window
     }
     QWidget* control(const char* name) const { return interface->root()->findChild<QWidget*>(QLatin1String(name)); }
 
-    QTemporaryDir dir;
-    ManualClock clock;
-    SilentSound sound;
     RecordingBridge bridge;
     I18n i18n {nullptr, nullptr, {QStringLiteral("en")}};
-    std::unique_ptr<KeyValueStore> keyValues;
-    std::unique_ptr<Storage> storage;
-    std::unique_ptr<AlarmManager> alarms;
-    std::unique_ptr<PreferenceStore> preferences;
-    std::unique_ptr<AlarmEngine> engine;
     std::unique_ptr<CoreBinding> core;
     std::unique_ptr<WakeScheduleSync> sync;
     std::unique_ptr<Interface> interface;

@@ -1,14 +1,8 @@
-#include "AlarmEngine.h"
-#include "AlarmManager.h"
-#include "AlarmSound.h"
+#include "AlarmCoreStack.h"
 #include "ClockFaceView.h"
 #include "CoreBinding.h"
 #include "Interface.h"
-#include "KeyValueStore.h"
-#include "ManualClock.h"
-#include "PreferenceStore.h"
 #include "RingingOverlay.h"
-#include "Storage.h"
 #include "WindowOperations.h"
 
 #include <QJsonArray>
@@ -22,15 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class RecordingSound final : public AlarmSound
-{
-public:
-    void playAlarm(const QString& soundId, const AlarmPlayOptions&) override { played << soundId; }
-    void stop() override { ++stops; }
-    QStringList played;
-    int stops = 0;
-};
 
 class RecordingWindow final : public WindowOperations
 {
@@ -69,28 +54,30 @@ QString englishText(const QString& key, const QVariantMap& values)
     return key;
 }
 
-// The interface over the real alarm core, on a simulated clock and a store in a temporary folder.
-struct Fixture
+// What an earlier run left in the store: these alarms and, if given, the stored time format.
+AlarmCoreStack::Prepare storedState(const QList<QJsonObject>& alarms, const std::optional<QString>& storedFormat)
 {
-    explicit Fixture(const QDateTime& start, const QList<QJsonObject>& alarms = {},
-        std::optional<QString> storedFormat = {}, bool withWindow = true)
-        : clock(start)
-    {
-        QVERIFY(dir.isValid());
-        keyValues = std::make_unique<KeyValueStore>(dir.filePath(u"Lerchruf.conf"_s));
-        storage = std::make_unique<Storage>(*keyValues);
+    return [=](KeyValueStore& keyValues) {
         if (!alarms.isEmpty()) {
             QJsonArray list;
             for (const QJsonObject& alarm : alarms)
                 list.append(alarm);
-            storage->set(AlarmManager::STORAGE_KEY, list);
+            Storage(keyValues).set(AlarmManager::STORAGE_KEY, list);
         }
         if (storedFormat)
-            keyValues->setValue(PreferenceStore::TIME_FORMAT_KEY, *storedFormat);
-        manager = std::make_unique<AlarmManager>(*storage, clock);
-        preferences = std::make_unique<PreferenceStore>(*keyValues);
-        engine = std::make_unique<AlarmEngine>(*manager, sound, clock);
-        core = std::make_unique<CoreBinding>(*engine, *manager, *preferences, clock, nullptr, &englishText);
+            keyValues.setValue(PreferenceStore::TIME_FORMAT_KEY, *storedFormat);
+    };
+}
+
+// The interface over the real alarm core, on a simulated clock and a store in a temporary folder.
+struct Fixture : AlarmCoreStack
+{
+    explicit Fixture(const QDateTime& start, const QList<QJsonObject>& storedAlarms = {},
+        std::optional<QString> storedFormat = {}, bool withWindow = true)
+        : AlarmCoreStack(start, storedState(storedAlarms, storedFormat))
+    {
+        QVERIFY(dir.isValid());
+        core = std::make_unique<CoreBinding>(*engine, *alarms, *preferences, clock, nullptr, &englishText);
         interface = std::make_unique<Interface>(
             Interface::Dependencies {*core, clock, &englishText, nullptr, withWindow ? &window : nullptr});
         interface->root()->show();
@@ -109,15 +96,7 @@ struct Fixture
     QString nextAlarmText() const { return face()->findChild<QLabel*>(u"next-alarm-text"_s)->text(); }
     QWidget* control(const QString& id) const { return interface->root()->findChild<QWidget*>(id); }
 
-    QTemporaryDir dir;
-    ManualClock clock;
-    RecordingSound sound;
     RecordingWindow window;
-    std::unique_ptr<KeyValueStore> keyValues;
-    std::unique_ptr<Storage> storage;
-    std::unique_ptr<AlarmManager> manager;
-    std::unique_ptr<PreferenceStore> preferences;
-    std::unique_ptr<AlarmEngine> engine;
     std::unique_ptr<CoreBinding> core;
     std::unique_ptr<Interface> interface;
 };
@@ -230,7 +209,8 @@ private slots:
         QCOMPARE(f.digits(), u"0130"_s);
         QCOMPARE(f.overlay()->findChild<QLabel*>(u"alarm-display-time"_s)->text(), u"13:30"_s);
         QCOMPARE(f.overlay()->findChild<QLabel*>(u"alarm-display-label"_s)->text(), u"alarm"_s);
-        QCOMPARE(f.sound.played, QStringList {u"gentle-rise"_s});
+        QCOMPARE(f.sound.plays.size(), 1);
+        QCOMPARE(f.sound.plays.first().soundId, u"gentle-rise"_s);
 
         QTest::mouseClick(f.overlay()->findChild<QPushButton*>(u"snooze-btn"_s), Qt::LeftButton);
         QVERIFY(!f.overlay()->isShown());
