@@ -83,12 +83,12 @@ int run()
     WakeScheduleSync wakeSync(alarms, clock, &caller, i18n.translate());
     Interface interface({core, clock, i18n.translate(), &caller, &window});
     // The settings half: panel, alarm list and editor, owned by the interface's root from here on.
-    auto* settings = new SettingsPanel(
-        SettingsPanel::Services {alarms, preferences, clock, &caller, i18n.translate(),
-            [&interface] { interface.updateNextAlarm(); },
-            [&wakeSync](std::function<void()> done) { wakeSync.syncWakeSchedule(std::move(done)); },
-            [&audio](const QString& soundId) { audio.preview(soundId); }, {}},
-        interface.root());
+    auto* settings
+        = new SettingsPanel(SettingsPanel::Services {alarms, preferences, clock, &caller, i18n.translate(),
+                                [&interface] { interface.updateNextAlarm(); },
+                                [&wakeSync](std::function<void()> done) { wakeSync.syncWakeSchedule(std::move(done)); },
+                                [&audio](const QString& soundId) { audio.preview(soundId); }, {}},
+            interface.root());
     attachSettingsPanel(interface, *settings);
     window.setContent(interface.root());
     I18nWidgets::bindWindow(i18n, &window);
