@@ -136,11 +136,13 @@ void TestProcessLauncher::searchPathReachesTheTool()
 
 namespace {
 
-// Children of this process that have ended but were never collected.
-int zombieChildren()
+// Children of this process that still run or have ended but were never collected. Zombies alone
+// would not do: a tool that has recorded its call may not have exited yet, so "no zombie" can hold
+// before the last exit. Every child must be gone, which only happens once its exit is collected.
+int childrenNotCollected()
 {
-    int zombies = 0;
-    const QString self = QString::number(::getpid());
+    int children = 0;
+    const QByteArray self = QByteArray::number(::getpid());
     for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat(u"/proc/"_s + entry + u"/stat"_s);
         if (!stat.open(QIODevice::ReadOnly))
@@ -148,10 +150,10 @@ int zombieChildren()
         const QByteArray line = stat.readAll();
         // "pid (name) state ppid ...": the name may hold blanks, so read after the last ')'.
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[0] == "Z" && fields[1] == self.toUtf8())
-            ++zombies;
+        if (fields.size() > 1 && fields[1] == self)
+            ++children;
     }
-    return zombies;
+    return children;
 }
 
 } // namespace
@@ -166,7 +168,7 @@ void TestProcessLauncher::detachedToolsLeaveNoZombie()
     for (int i = 0; i < 5; ++i)
         QCOMPARE(launcher.start_detached(u"tool"_s, {QString::number(i)}), std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"tool"_s).size(), 5, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(zombieChildren(), 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(childrenNotCollected(), 0, 20000);
 }
 
 QTEST_GUILESS_MAIN(TestProcessLauncher)
