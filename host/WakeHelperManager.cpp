@@ -2,7 +2,7 @@
 
 #include "CommandResult.h"
 #include "HelperInstallChecks.h"
-#include "JsonString.h"
+#include "JsonText.h"
 #include "WakeScheduleFormat.h"
 
 #include <QDir>
@@ -32,15 +32,6 @@ QJsonValue optionalText(const std::optional<QString>& text)
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-void appendJsonText(QByteArray& out, const std::optional<QString>& text)
-{
-    if (!text) {
-        out.append("null");
-        return;
-    }
-    out.append(jsonString(*text));
-}
-
 bool exists(const QString& path)
 {
     struct stat info
@@ -64,9 +55,12 @@ struct ScriptRun
 
 } // namespace
 
-QJsonObject toJsonObject(const WakeHelperStatus& status)
+namespace {
+
+// The members in declaration order, the one place that names them.
+JsonText::OrderedMembers statusMembers(const WakeHelperStatus& status)
 {
-    return QJsonObject {
+    return {
         {u"installed"_s, status.installed},
         {u"daemon_loaded"_s, status.daemon_loaded},
         {u"has_schedule"_s, status.has_schedule},
@@ -75,18 +69,19 @@ QJsonObject toJsonObject(const WakeHelperStatus& status)
     };
 }
 
+} // namespace
+
+QJsonObject toJsonObject(const WakeHelperStatus& status)
+{
+    QJsonObject object;
+    for (const auto& [name, value] : statusMembers(status))
+        object.insert(name, value);
+    return object;
+}
+
 QByteArray toCompactJson(const WakeHelperStatus& status)
 {
-    QByteArray out;
-    out.append("{\"installed\":").append(status.installed ? "true" : "false");
-    out.append(",\"daemon_loaded\":").append(status.daemon_loaded ? "true" : "false");
-    out.append(",\"has_schedule\":").append(status.has_schedule ? "true" : "false");
-    out.append(",\"next_wake\":");
-    appendJsonText(out, status.next_wake);
-    out.append(",\"log_tail\":");
-    appendJsonText(out, status.log_tail);
-    out.append('}');
-    return out;
+    return JsonText::compactObject(statusMembers(status)).toUtf8();
 }
 
 std::optional<QString> logTail(const QByteArray& log)
