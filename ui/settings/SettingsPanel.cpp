@@ -7,6 +7,7 @@
 #include "SleepModeSection.h"
 #include "StyledMarks.h"
 #include "TextMarkers.h"
+#include "WheelToScroll.h"
 
 #include <QComboBox>
 #include <QDynamicPropertyChangeEvent>
@@ -120,6 +121,7 @@ QWidget* SettingsPanel::buildHeader()
     m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
     m_language->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
     TextMarkers::accessibleName(m_language, QStringLiteral("language"), tr);
+    passWheelUnlessFocused(m_language); // the panel scrolls under the wheel
     layout->addWidget(caption);
     layout->addWidget(m_language);
 
