@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -229,6 +230,7 @@ QWidget* AlarmEditorDialog::buildForm()
     soundLayout->setSpacing(10);
     m_sound = new QComboBox;
     m_sound->setObjectName(QStringLiteral("alarm-sound"));
+    m_sound->setItemDelegate(new QStyledItemDelegate(m_sound)); // its list rows take the style sheet
     for (const SoundChoice& sound : SOUNDS)
         m_sound->addItem(t(QLatin1String(sound.key)), QLatin1String(sound.id));
     m_preview = button(QStringLiteral("preview-sound"));

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -118,6 +119,7 @@ QWidget* SettingsPanel::buildHeader()
     TextMarkers::text(caption, QStringLiteral("language"), tr);
     m_language = new ChevronComboBox;
     m_language->setObjectName(QStringLiteral("language-select"));
+    m_language->setItemDelegate(new QStyledItemDelegate(m_language)); // its list rows take the style sheet
     m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
     m_language->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
     TextMarkers::accessibleName(m_language, QStringLiteral("language"), tr);
