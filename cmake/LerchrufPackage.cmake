@@ -28,6 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # emoji; without them the clock still runs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, fonts-noto-color-emoji")
+# Removing the package also removes the wake helper, if the user installed it.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/debian/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # The long description follows the summary line; CPack indents it and marks the empty line.
 set(CPACK_PACKAGE_DESCRIPTION "Lerchruf shows a bedside clock with big glowing digits, a weekday strip and
 the next alarm in one fixed-size, frameless window. Each alarm has a time, a

@@ -14,6 +14,7 @@ build=$(cd "${1:-build/check}" && pwd)
 
 failures=0
 pass() { echo "PASS   : $*"; }
+indent() { sed 's/^/         /'; }
 fail() {
     echo "FAIL!  : $*"
     failures=$((failures + 1))
@@ -83,9 +84,9 @@ installed=$(cd "$work/prefix" && find . ! -type d -printf '%M ./%P\n' | sort -k2
 packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $6}' | sort -k2)
 if [ "$installed" = "$packaged" ]; then pass "the package holds exactly the $(wc -l <<<"$packaged") installed files"; else
     fail "the package's files differ from the install rules' (< installed, > packaged):"
-    diff <(echo "$installed") <(echo "$packaged") | sed 's/^/         /' || true
+    diff <(echo "$installed") <(echo "$packaged") | indent || true
 fi
-echo "$packaged" | sed 's/^/         /'
+indent <<<"$packaged"
 
 unpacked="$work/root"
 dpkg -x "$deb" "$unpacked"
@@ -115,7 +116,7 @@ if [ "$status" -eq 0 ] || { [ -z "$other_issues" ] && [ -n "$screenshot" ] && [ 
     pass "appstreamcli validate --no-net (screenshot $screenshot)"
 else
     fail "appstreamcli validate --no-net:"
-    echo "$report" | sed 's/^/         /'
+    indent <<<"$report"
 fi
 for expected in '<id>com.hornwache.clock</id>' '<launchable type="desktop-id">com.hornwache.clock.desktop</launchable>' \
     '<release version="'"$version"'"' '<summary xml:lang="de">' '<p xml:lang="de">' \
@@ -143,7 +144,7 @@ case $status in
 77) echo "SKIP   : helper scripts from the package: $(tail -n1 "$work/helper.log")" ;;
 *)
     fail "helper scripts from the packaged helpers folder:"
-    grep -v '^PASS' "$work/helper.log" | sed 's/^/         /'
+    grep -v '^PASS' "$work/helper.log" | indent
     ;;
 esac
 
@@ -158,7 +159,7 @@ for _ in $(seq 300); do # up to 30 s on a loaded machine
 done
 if grep -q "Lerchruf - Initialized" "$work/app.log"; then pass "the unpacked program starts: Lerchruf - Initialized"; else
     fail "the unpacked program did not initialize:"
-    sed 's/^/         /' "$work/app.log"
+    indent <"$work/app.log"
 fi
 kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true
