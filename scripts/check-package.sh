@@ -127,7 +127,8 @@ done
 # -- nothing of the build machine: the program must not look for its resources where it was built
 leaks=()
 while IFS= read -r -d '' file; do
-    if { strings -a "$file"; strings -a -el "$file"; } | grep -qF -e "$build" -e "$root/"; then
+    # (grep reads all of it: with -q, strings would die of SIGPIPE and pipefail hide the match)
+    if { strings -a "$file"; strings -a -el "$file"; } | grep -F -e "$build" -e "$root/" >/dev/null; then
         leaks+=("${file#"$unpacked"}")
     fi
 done < <(find "$unpacked" -type f -print0)
