@@ -71,6 +71,19 @@ ToolCommand PlatformTools::jobList() const
     return {};
 }
 
+ToolCommand PlatformTools::showNotification(const QString& title, const QString& body) const
+{
+    switch (m_platform) {
+    case HostPlatform::MacOS:
+        return {u"osascript"_s,
+            {u"-e"_s,
+                u"display notification "_s + appleScriptString(body) + u" with title "_s + appleScriptString(title)}};
+    case HostPlatform::Linux:
+        return {u"notify-send"_s, {u"--app-name=Lerchruf"_s, u"--"_s, title, body}};
+    }
+    return {};
+}
+
 QString shellQuote(const QString& word)
 {
     QString quoted = word;
