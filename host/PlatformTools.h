@@ -45,7 +45,8 @@ public:
     ToolCommand jobList() const;
     // Shows a desktop notification. On macOS both texts become AppleScript string literals (see
     // appleScriptString); on Linux they are argv entries after "--", so that a text beginning with
-    // "-" is never taken for an option.
+    // "-" is never taken for an option, and the body has its backslashes doubled and its markup
+    // characters (& < >) written as entities, since notify-send and the daemon decode those.
     ToolCommand showNotification(const QString& title, const QString& body) const;
 
 private:

@@ -148,13 +148,13 @@ void TestCommandBridge::commands_data()
         << QByteArray("error: invalid args `label` for command `update_wake_schedule`: invalid type: map, expected a "
                       "string")
         << none << QStringList {};
-    const QString longLabel = u"Gym \"early\" \\ 'x'"_s; // Gym "early" \ 'x'
     QTest::newRow("notify_missed_alarm Linux, the interface's texts")
         << onLinux << u"notify_missed_alarm"_s
         << QByteArray(R"({"label":"Gym \"early\" \\ 'x'","time":"06:30","title":"Verpasster Wecker",)"
                       R"("body":"Gym \"early\" \\ 'x' um 06:30"})")
         << QByteArray(R"(["Notification sent"])") << u"notify-send"_s
-        << QStringList {u"--app-name=Lerchruf"_s, u"--"_s, u"Verpasster Wecker"_s, longLabel + u" um 06:30"_s};
+        << QStringList {
+               u"--app-name=Lerchruf"_s, u"--"_s, u"Verpasster Wecker"_s, u"Gym \"early\" \\\\ 'x' um 06:30"_s};
     QTest::newRow("notify_missed_alarm Linux, a label like an option")
         << onLinux << u"notify_missed_alarm"_s << QByteArray(R"({"label":"-u critical","time":"06:30","body":null})")
         << QByteArray(R"(["Notification sent"])") << u"notify-send"_s

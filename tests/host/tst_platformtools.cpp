@@ -61,10 +61,13 @@ void TestPlatformTools::table_data()
     QTest::newRow("Linux job list") << onLinux.jobList()
                                     << ToolCommand {u"systemctl"_s,
                                            {u"list-units"_s, u"--all"_s, u"--plain"_s, u"--no-legend"_s}};
-    QTest::newRow("Linux notification keeps argv entries after --")
-        << onLinux.showNotification(u"Missed alarm"_s, u"-u 'x' \"y\" \\ at 06:30"_s)
-        << ToolCommand {
-               u"notify-send"_s, {u"--app-name=Lerchruf"_s, u"--"_s, u"Missed alarm"_s, u"-u 'x' \"y\" \\ at 06:30"_s}};
+    // notify-send reads backslash escapes (\n, \\) in the body and the daemon reads the body as
+    // markup; the title is shown as it is.
+    QTest::newRow("Linux notification keeps argv entries after --, the body escaped")
+        << onLinux.showNotification(u"Tom & \"Jerry\" \\n"_s, u"-u 'x' \"y\" \\n <b>&amp;</b> at 06:30"_s)
+        << ToolCommand {u"notify-send"_s,
+               {u"--app-name=Lerchruf"_s, u"--"_s, u"Tom & \"Jerry\" \\n"_s,
+                   u"-u 'x' \"y\" \\\\n &lt;b&gt;&amp;amp;&lt;/b&gt; at 06:30"_s}};
     QTest::newRow("Linux elevated keeps argv entries")
         << onLinux.runAsAdministrator({u"/a b/it's \"x\"/uninstall.sh"_s})
         << ToolCommand {u"pkexec"_s, {u"bash"_s, u"/a b/it's \"x\"/uninstall.sh"_s}};
