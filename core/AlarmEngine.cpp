@@ -166,8 +166,8 @@ void AlarmEngine::reportMissedAlarms(const QDateTime& now)
 {
     const QDateTime minute = wallClockMinute(now);
     const std::optional<QDateTime> previous = std::exchange(m_previousTickMinute, minute);
-    if (!previous)
-        return;
+    if (!previous || !minutesSkipped(*previous, minute))
+        return; // the first tick, or the usual case: the store is not read
     for (const MissedAlarm& missed : missedAlarmsBetween(m_alarms.getAlarms(), *previous, minute)) {
         const QString label = AlarmRecord::label(missed.alarm);
         const QString time = AlarmRecord::time(missed.alarm);

@@ -18,11 +18,16 @@ QDateTime wallClockMinute(const QDateTime& localInstant)
     return QDateTime(localInstant.date(), QTime(time.hour(), time.minute()), Qt::UTC);
 }
 
+bool minutesSkipped(const QDateTime& previousMinute, const QDateTime& currentMinute)
+{
+    return previousMinute.secsTo(currentMinute) > 60;
+}
+
 QList<MissedAlarm> missedAlarmsBetween(
     const QList<QJsonObject>& alarms, const QDateTime& previousMinute, const QDateTime& currentMinute)
 {
     QList<MissedAlarm> missed;
-    if (previousMinute.secsTo(currentMinute) <= 60)
+    if (!minutesSkipped(previousMinute, currentMinute))
         return missed;
 
     const QDate lastDay = currentMinute.date();

@@ -14,15 +14,18 @@
 // a clock set back.
 QDateTime wallClockMinute(const QDateTime& localInstant);
 
+// Whether whole minutes passed between two ticks: the current minute is more than one minute after
+// the previous one. Normal and late ticks, and a clock set back, skip none.
+bool minutesSkipped(const QDateTime& previousMinute, const QDateTime& currentMinute);
+
 struct MissedAlarm
 {
     QJsonObject alarm;
     QDate day; // the day of its last missed minute; the minute itself is the alarm's `time`
 };
 
-// The alarms missed between two ticks, given their wall-clock minutes. Nothing unless the current
-// minute is more than one minute after the previous one (normal and late ticks, and a clock set
-// back, miss nothing). Otherwise every enabled alarm with an HH:MM time whose minute, on one of its
+// The alarms missed between two ticks, given their wall-clock minutes. Nothing unless minutes were
+// skipped. Otherwise every enabled alarm with an HH:MM time whose minute, on one of its
 // days, lies strictly between the two was missed: the previous minute was checked by its tick and
 // the current one is left to the normal check. Each alarm counts once, at its last missed minute,
 // however long the gap; the result is ordered by that minute, equal minutes in the given order.
