@@ -5,9 +5,11 @@
 #include "AlarmSound.h"
 #include "CommandCaller.h"
 #include "CoreLogging.h"
+#include "MissedAlarms.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +40,28 @@ std::function<void()> AlarmEngine::wakeScreenThrough(CommandCaller& bridge)
         bridge.call(u"wake_screen"_s, {}, [](const CommandReply& reply) {
             if (!reply.ok)
                 qCCritical(lcEngine).noquote() << "Wake screen error:" << reply.error;
+        });
+    };
+}
+
+std::function<void(const QJsonObject&, const QDate&)> AlarmEngine::notifyMissedAlarmThrough(
+    CommandCaller& bridge, Translate translate)
+{
+    return [&bridge, translate = std::move(translate)](const QJsonObject& alarm, const QDate&) {
+        const QString label = AlarmRecord::label(alarm);
+        const QString time = AlarmRecord::time(alarm);
+        QJsonObject args {{u"label"_s, label}, {u"time"_s, time}};
+        // Without a catalogue the lookup gives the key back; the host's English texts are better.
+        const QString title = translateOrKey(translate, u"missedAlarmTitle"_s);
+        if (title != u"missedAlarmTitle"_s) {
+            const QString named = label.isEmpty() ? translateOrKey(translate, u"alarm"_s) : label;
+            args.insert(u"title"_s, title);
+            args.insert(
+                u"body"_s, translateOrKey(translate, u"missedAlarmBody"_s, {{u"label"_s, named}, {u"time"_s, time}}));
+        }
+        bridge.call(u"notify_missed_alarm"_s, args, [](const CommandReply& reply) {
+            if (!reply.ok)
+                qCWarning(lcEngine).noquote() << "Missed alarm notification error:" << reply.error;
         });
     };
 }
@@ -96,6 +120,7 @@ void AlarmEngine::updateClock()
 
 void AlarmEngine::checkAlarms(const QDateTime& now)
 {
+    reportMissedAlarms(now);
     if (isRinging())
         return;
 
@@ -134,6 +159,21 @@ void AlarmEngine::checkAlarms(const QDateTime& now)
             triggerAlarm(alarm);
             break;
         }
+    }
+}
+
+void AlarmEngine::reportMissedAlarms(const QDateTime& now)
+{
+    const QDateTime minute = wallClockMinute(now);
+    const std::optional<QDateTime> previous = std::exchange(m_previousTickMinute, minute);
+    if (!previous || !minutesSkipped(*previous, minute))
+        return; // the first tick, or the usual case: the store is not read
+    for (const MissedAlarm& missed : missedAlarmsBetween(m_alarms.getAlarms(), *previous, minute)) {
+        const QString label = AlarmRecord::label(missed.alarm);
+        const QString time = AlarmRecord::time(missed.alarm);
+        qCInfo(lcEngine).noquote() << "Missed alarm:" << (label.isEmpty() ? time : label) << time;
+        if (m_handOvers.missedAlarm)
+            m_handOvers.missedAlarm(missed.alarm, missed.day);
     }
 }
 

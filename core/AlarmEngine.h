@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Translate.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -22,8 +23,15 @@ class CommandCaller;
 // screen is woken at second 30 of the minute before. Snoozes ring a copy of the record later and
 // cannot be cancelled. Runs on the interface thread only.
 //
+// Every tick also compares its wall-clock minute with the previous tick's (kept here from tick to
+// tick; the first tick after start has none): alarms whose minute fell strictly between them were
+// missed (see missedAlarmsBetween). Each is told once, through `missedAlarm`, and is otherwise left
+// alone: it never rings late and a one-time alarm stays in the list. This runs while an alarm rings
+// too, since a sleep can fall into the ringing.
+//
 // Console lines (lerchruf.engine): "Triggering alarm: <label or time> at second: <s>",
-// "Waking screen, alarm in <n> seconds", "Once alarm deleted: <id>".
+// "Waking screen, alarm in <n> seconds", "Once alarm deleted: <id>",
+// "Missed alarm: <label or time> <time>".
 class AlarmEngine
 {
 public:
@@ -37,10 +45,19 @@ public:
         std::function<void(int minutes)> snoozeStarted; // status line "Snooze: <n> min"
         std::function<void()> afterDismissal; // list, next alarm, wake schedule
         std::function<void()> wakeScreen; // ask the host to wake the screen
+        // Tell the user that this alarm's minute on that day passed without a tick (see
+        // checkAlarms). Called once per missed alarm, in the order of the missed minutes.
+        std::function<void(const QJsonObject& alarm, const QDate& day)> missedAlarm;
     };
 
     // Sends `wake_screen` without arguments, does not wait; a failed reply logs "Wake screen error:".
     static std::function<void()> wakeScreenThrough(CommandCaller& bridge);
+    // Sends `notify_missed_alarm` with the record's `label` and `time` and, as `title` and `body`,
+    // the catalogue texts "missedAlarmTitle" and "missedAlarmBody" in the language of the moment
+    // (left out when the catalogue has no text for them, so the host's English ones stand in).
+    // Does not wait; a failed reply logs "Missed alarm notification error:".
+    static std::function<void(const QJsonObject&, const QDate&)> notifyMissedAlarmThrough(
+        CommandCaller& bridge, Translate translate);
 
     AlarmEngine(AlarmManager& alarms, AlarmSound& sound, Clock& clock);
     ~AlarmEngine(); // cancels the tick and pending snoozes
@@ -75,6 +92,7 @@ public:
 
 private:
     void scheduleNextTick();
+    void reportMissedAlarms(const QDateTime& now);
 
     AlarmManager& m_alarms;
     AlarmSound& m_sound;
@@ -88,4 +106,5 @@ private:
     std::map<quint64, Clock::TimerId> m_snoozeTimers;
     quint64 m_nextSnoozeToken = 1;
     std::optional<Clock::TimerId> m_tickTimer;
+    std::optional<QDateTime> m_previousTickMinute; // wall-clock minute of the last tick, if any
 };

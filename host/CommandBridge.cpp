@@ -17,6 +17,7 @@ CommandBridge::CommandBridge(HostSetup setup)
     , m_launcher(std::move(setup.searchPath))
     , m_tools(setup.platform)
     , m_power(m_launcher, m_tools)
+    , m_notifications(m_launcher, m_tools)
     , m_schedule(m_paths, setup.clock ? *setup.clock : *m_ownClock)
     , m_helper(m_paths, m_launcher, m_tools, std::move(setup.resourceDir))
     , m_menuLanguage(std::move(setup.setMenuLanguage))
@@ -36,6 +37,7 @@ const QStringList& CommandBridge::commandNames()
         u"uninstall_wake_helper"_s,
         u"update_wake_schedule"_s,
         u"set_menu_language"_s,
+        u"notify_missed_alarm"_s,
     };
     return names;
 }
@@ -87,6 +89,15 @@ std::optional<CommandReply> CommandBridge::handle(const QString& name, const QJs
     if (name == u"set_menu_language"_s) {
         const auto language = args.text(u"language"_s);
         return language ? setMenuLanguage(*language) : failed();
+    }
+    if (name == u"notify_missed_alarm"_s) {
+        const auto label = args.text(u"label"_s);
+        const auto time = args.text(u"time"_s);
+        const auto title = args.optionalText(u"title"_s);
+        const auto body = args.optionalText(u"body"_s);
+        if (args.error())
+            return failed();
+        return m_notifications.notify_missed_alarm(*label, *time, *title, *body);
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "CommandCaller.h"
 #include "HelperPaths.h"
 #include "HostPlatform.h"
+#include "NotificationCommands.h"
 #include "PlatformTools.h"
 #include "PowerCommands.h"
 #include "ProcessLauncher.h"
@@ -40,7 +41,7 @@ struct HostSetup
 
 // The host's table of commands: prevent_sleep, wake_screen, schedule_wake, check_sleep_permission,
 // is_wake_helper_installed, get_wake_helper_status, install_wake_helper, uninstall_wake_helper,
-// update_wake_schedule, set_menu_language - and nothing else.
+// update_wake_schedule, set_menu_language, notify_missed_alarm - and nothing else.
 //
 // A call is routed by its exact name (case, blanks and punctuation count). Its arguments are
 // converted in the table's order and the first failure is the answer; the command then does not
@@ -54,7 +55,7 @@ public:
     CommandBridge(const CommandBridge&) = delete;
     CommandBridge& operator=(const CommandBridge&) = delete;
 
-    // The ten names, in table order.
+    // The command names, in table order.
     static const QStringList& commandNames();
     static bool isCommand(const QString& name);
     // Commands whose work belongs on the main thread (menu work).
@@ -74,6 +75,7 @@ private:
     ProcessLauncher m_launcher;
     PlatformTools m_tools;
     PowerCommands m_power;
+    NotificationCommands m_notifications;
     WakeScheduleWriter m_schedule;
     WakeHelperManager m_helper;
     MenuLanguageHandler m_menuLanguage;

@@ -2,6 +2,32 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// notify-send turns backslash escapes of the body into characters (so "\\" stands for one
+// backslash), and notification daemons read the body as markup, where a label such as "<b>" or
+// "<img src=...>" would change what is shown. Both are escaped, so the text arrives as written.
+QString notifySendBody(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\')
+            escaped += u"\\\\"_s;
+        else if (c == u'&')
+            escaped += u"&amp;"_s;
+        else if (c == u'<')
+            escaped += u"&lt;"_s;
+        else if (c == u'>')
+            escaped += u"&gt;"_s;
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
 PlatformTools::PlatformTools(HostPlatform platform)
     : m_platform(platform)
 { }
@@ -67,6 +93,19 @@ ToolCommand PlatformTools::jobList() const
         return {u"launchctl"_s, {u"list"_s}};
     case HostPlatform::Linux:
         return {u"systemctl"_s, {u"list-units"_s, u"--all"_s, u"--plain"_s, u"--no-legend"_s}};
+    }
+    return {};
+}
+
+ToolCommand PlatformTools::showNotification(const QString& title, const QString& body) const
+{
+    switch (m_platform) {
+    case HostPlatform::MacOS:
+        return {u"osascript"_s,
+            {u"-e"_s,
+                u"display notification "_s + appleScriptString(body) + u" with title "_s + appleScriptString(title)}};
+    case HostPlatform::Linux:
+        return {u"notify-send"_s, {u"--app-name=Lerchruf"_s, u"--"_s, title, notifySendBody(body)}};
     }
     return {};
 }

@@ -25,6 +25,8 @@ struct ToolCommand
 //   run bash as administrator     osascript -e 'do shell script ...'     pkexec bash <args...>
 //   user refused the approval     stderr has "User canceled" or "-128"   pkexec exit status 126
 //   job list                      launchctl list                         systemctl list-units --all --plain --no-legend
+//   desktop notification          osascript -e 'display notification     notify-send --app-name=Lerchruf --
+//                                   BODY with title TITLE'                 TITLE BODY
 class PlatformTools
 {
 public:
@@ -41,6 +43,11 @@ public:
     // Whether a failed run of runAsAdministrator() means that the user refused the approval.
     bool approvalRefused(const CapturedRun& run) const;
     ToolCommand jobList() const;
+    // Shows a desktop notification. On macOS both texts become AppleScript string literals (see
+    // appleScriptString); on Linux they are argv entries after "--", so that a text beginning with
+    // "-" is never taken for an option, and the body has its backslashes doubled and its markup
+    // characters (& < >) written as entities, since notify-send and the daemon decode those.
+    ToolCommand showNotification(const QString& title, const QString& body) const;
 
 private:
     HostPlatform m_platform;

@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkgconf qt6-base-dev qt6-multimedia-dev
     # runtime: Qt's platform plugins, audio, time zones for the clock rules
     qt6-qpa-plugins libqt6multimedia6 libpulse0 tzdata
+    # runtime on Linux: the desktop notification tool (notify-send) that tells of a missed alarm
+    libnotify-bin
     # tests: fuzzers (clang + libFuzzer), a sound server with a null sink, a virtual display
     clang libclang-rt-14-dev pulseaudio pulseaudio-utils xvfb xauth util-linux
     # the Debian package: CPack's dependency scan, desktop entry and AppStream validators

@@ -42,6 +42,9 @@ struct EngineFixture
         handOvers.ringingEnded = [this] { events.append(u"end"_s); };
         handOvers.snoozeStarted = [this](int minutes) { events.append(u"snooze "_s + QString::number(minutes)); };
         handOvers.afterDismissal = [this] { events.append(u"after"_s); };
+        handOvers.missedAlarm = [this](const QJsonObject& a, const QDate& day) {
+            events.append(u"missed "_s + a.value("id"_L1).toString() + u' ' + day.toString(Qt::ISODate));
+        };
         if (withScreenWake)
             handOvers.wakeScreen = [this] { events.append(u"wake "_s + clock.now().toString(u"HH:mm:ss"_s)); };
         engine.attach(std::move(handOvers));
@@ -232,6 +235,137 @@ private slots:
         QVERIFY(bridge.answerOldest(RecordingBridge::failure(u"Failed to run caffeinate: not found"_s)));
     }
 
+    // Ticks at the given local instants ("yyyy-MM-dd HH:mm:ss.zzz", or "dismiss" to press Stop).
+    // Whole minutes that passed without a tick are reported for each enabled alarm of theirs, once
+    // per alarm at its last missed minute; nothing ever rings late and nothing is deleted.
+    void missedAlarms_data()
+    {
+        QTest::addColumn<QString>("alarms");
+        QTest::addColumn<QStringList>("ticks");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("consoleLines");
+
+        const QString everyDay = u"\"days\":[\"so\",\"mo\",\"di\",\"mi\",\"do\",\"fr\",\"sa\"]"_s;
+        QTest::newRow("asleep from 06:00 to 07:10 over an alarm at 06:30")
+            << u"["_s + alarm("a", "06:30", ",\"label\":\"Gym\"") + u"]"_s
+            << QStringList {u"2025-03-03 06:00:00.005"_s, u"2025-03-03 07:10:00.005"_s}
+            << QStringList {u"missed a 2025-03-03"_s} << QStringList {u"Missed alarm: Gym 06:30"_s};
+        QTest::newRow("two alarms in the gap; the gap's ends are the normal check's")
+            << u"["_s + alarm("edge", "06:00") + u","_s + alarm("a", "06:30") + u","_s
+                + alarm("b", "06:45", ",\"label\":\"Bus\"") + u","_s + alarm("now", "07:10") + u"]"_s
+            << QStringList {u"2025-03-03 06:00:30.005"_s, u"dismiss"_s, u"2025-03-03 07:10:00.005"_s}
+            << QStringList {u"ring edge"_s, u"end"_s, u"after"_s, u"missed a 2025-03-03"_s, u"missed b 2025-03-03"_s,
+                   u"ring now"_s}
+            << QStringList {u"Missed alarm: 06:30 06:30"_s, u"Missed alarm: Bus 06:45"_s};
+        QTest::newRow("disabled, or not on that day: nothing")
+            << u"[{\"id\":\"off\",\"time\":\"06:30\",\"enabled\":false,\"days\":[\"mo\"]},"
+               "{\"id\":\"tue\",\"time\":\"06:30\",\"enabled\":true,\"days\":[\"di\"]}]"_s
+            << QStringList {u"2025-03-03 06:00:00.005"_s, u"2025-03-03 07:10:00.005"_s} << QStringList()
+            << QStringList();
+        QTest::newRow("wall clock set back over an alarm: nothing, it rings again")
+            << u"["_s + alarm("a", "06:30") + u"]"_s
+            << QStringList {u"2025-03-03 06:30:00.005"_s, u"dismiss"_s, u"2025-03-03 06:40:00.005"_s,
+                   u"2025-03-03 06:20:00.005"_s, u"2025-03-03 06:29:59.005"_s, u"2025-03-03 06:30:00.005"_s}
+            << QStringList {u"ring a"_s, u"end"_s, u"after"_s, u"ring a"_s} << QStringList();
+        QTest::newRow("spring gap in Berlin swallows 02:30")
+            << u"[{\"id\":\"a\",\"time\":\"02:30\",\"enabled\":true,\"days\":[\"so\"]}]"_s
+            << QStringList {u"2025-03-30 01:59:59.005"_s, u"2025-03-30 03:00:00.005"_s}
+            << QStringList {u"missed a 2025-03-30"_s} << QStringList {u"Missed alarm: 02:30 02:30"_s};
+        QTest::newRow("a tick 1.5 s late across a minute boundary: nothing missed")
+            << u"["_s + alarm("a", "06:30") + u"]"_s
+            << QStringList {u"2025-03-03 06:29:59.900"_s, u"2025-03-03 06:30:01.400"_s} << QStringList {u"ring a"_s}
+            << QStringList();
+        QTest::newRow("a 75 s gap swallows the whole minute 06:30")
+            << u"["_s + alarm("a", "06:30") + u"]"_s
+            << QStringList {u"2025-03-03 06:29:50.005"_s, u"2025-03-03 06:31:05.005"_s}
+            << QStringList {u"missed a 2025-03-03"_s} << QStringList {u"Missed alarm: 06:30 06:30"_s};
+        QTest::newRow("three days away: each alarm once, at its last missed day")
+            << u"[{\"id\":\"a\",\"time\":\"06:30\",\"enabled\":true,"_s + everyDay + u"}]"_s
+            << QStringList {u"2025-03-03 07:00:00.005"_s, u"2025-03-06 06:00:00.005"_s}
+            << QStringList {u"missed a 2025-03-05"_s} << QStringList {u"Missed alarm: 06:30 06:30"_s};
+        QTest::newRow("more than 8 days away: each alarm once, at its last missed day")
+            << u"[{\"id\":\"daily\",\"time\":\"06:30\",\"enabled\":true,"_s + everyDay
+                + u"},{\"id\":\"tue\",\"time\":\"06:45\",\"enabled\":true,\"repeatType\":\"once\",\"days\":[\"di\"]}]"_s
+            << QStringList {u"2025-03-03 07:00:00.005"_s, u"2025-03-13 06:00:00.005"_s}
+            << QStringList {u"missed tue 2025-03-11"_s, u"missed daily 2025-03-12"_s}
+            << QStringList {u"Missed alarm: 06:45 06:45"_s, u"Missed alarm: 06:30 06:30"_s};
+        QTest::newRow("the first tick after start has nothing to compare with")
+            << u"["_s + alarm("a", "06:30") + u"]"_s << QStringList {u"2025-03-03 07:10:00.005"_s} << QStringList()
+            << QStringList();
+        QTest::newRow("a gap while another alarm rings is reported too, the ringing goes on")
+            << u"["_s + alarm("first", "06:00") + u","_s + alarm("a", "06:30") + u"]"_s
+            << QStringList {u"2025-03-03 06:00:00.005"_s, u"2025-03-03 07:10:00.005"_s}
+            << QStringList {u"ring first"_s, u"missed a 2025-03-03"_s} << QStringList {u"Missed alarm: 06:30 06:30"_s};
+    }
+    void missedAlarms()
+    {
+        QFETCH(QString, alarms);
+        QFETCH(QStringList, ticks);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, consoleLines);
+        const TimeZoneScope berlin("Europe/Berlin");
+        EngineFixture f(at(MONDAY, 5, 0), alarms, false);
+        const qsizetype stored = f.manager.alarms().size();
+        for (const QString& line : std::as_const(consoleLines))
+            QTest::ignoreMessage(QtInfoMsg, line.toUtf8().constData());
+        for (const QString& tick : std::as_const(ticks)) {
+            if (tick == u"dismiss"_s) {
+                f.engine.dismissAlarm();
+                continue;
+            }
+            const QDateTime instant = QDateTime::fromString(tick, u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+            QVERIFY2(instant.isValid(), qPrintable(tick));
+            f.clock.setNow(instant);
+            f.engine.updateClock();
+        }
+        QCOMPARE(f.take(), expected);
+        QCOMPARE(f.manager.alarms().size(), stored); // a missed one-time alarm stays in the list
+    }
+
+    void missedAlarmNotificationThroughTheBridge_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("catalogueLoaded");
+        QTest::addColumn<QJsonObject>("args");
+        QTest::newRow("labelled") << u"Gym \"early\" \\ run"_s << true
+                                  << QJsonObject {{u"label"_s, u"Gym \"early\" \\ run"_s}, {u"time"_s, u"06:30"_s},
+                                         {u"title"_s, u"T:missedAlarmTitle"_s},
+                                         {u"body"_s, u"T:missedAlarmBody label=Gym \"early\" \\ run time=06:30"_s}};
+        QTest::newRow("no label: the body names it as an alarm")
+            << u""_s << true
+            << QJsonObject {{u"label"_s, u""_s}, {u"time"_s, u"06:30"_s}, {u"title"_s, u"T:missedAlarmTitle"_s},
+                   {u"body"_s, u"T:missedAlarmBody label=T:alarm time=06:30"_s}};
+        QTest::newRow("no catalogue: the host's own texts")
+            << u"Gym"_s << false << QJsonObject {{u"label"_s, u"Gym"_s}, {u"time"_s, u"06:30"_s}};
+    }
+    void missedAlarmNotificationThroughTheBridge()
+    {
+        QFETCH(QString, label);
+        QFETCH(bool, catalogueLoaded);
+        QFETCH(QJsonObject, args);
+        // A catalogue stand-in that shows which key and values it was asked for; without a
+        // catalogue the key comes back, as the interface's lookup wrapper does.
+        const Translate translate = [catalogueLoaded](const QString& key, const QVariantMap& values) {
+            if (!catalogueLoaded)
+                return key;
+            QString text = u"T:"_s + key;
+            for (auto it = values.begin(); it != values.end(); ++it)
+                text += u' ' + it.key() + u'=' + it.value().toString();
+            return text;
+        };
+        RecordingBridge bridge;
+        const auto notify = AlarmEngine::notifyMissedAlarmThrough(bridge, translate);
+        QVERIFY(notify);
+        QJsonObject record {{u"id"_s, u"a"_s}, {u"time"_s, u"06:30"_s}, {u"label"_s, label}};
+        notify(record, MONDAY);
+        QCOMPARE(bridge.commands(), QStringList {u"notify_missed_alarm"_s});
+        QCOMPARE(bridge.calls().at(0).args, args);
+        QVERIFY(bridge.answerOldest(RecordingBridge::ok(u"Notification sent"_s)));
+        notify(record, MONDAY);
+        QTest::ignoreMessage(QtWarningMsg, "Missed alarm notification error: Error: No such file or directory");
+        QVERIFY(bridge.answerOldest(RecordingBridge::failure(u"Error: No such file or directory"_s)));
+    }
+
     void oneTimeAlarm_data()
     {
         QTest::addColumn<QString>("how");
@@ -405,8 +539,9 @@ private slots:
         f.engine.start();
         f.clock.advance(3000);
         f.clock.setNow(at(MONDAY, 7, 31, 0, 5));
+        QTest::ignoreMessage(QtInfoMsg, "Missed alarm: 07:30 07:30");
         f.clock.advance(60'000);
-        QCOMPARE(f.take(), QStringList());
+        QCOMPARE(f.take(), QStringList {u"missed a 2025-03-03"_s}); // told, but never rung late
     }
 
     void endOfSummerTimeRingsTheRepeatedMinuteAgain()
@@ -437,7 +572,7 @@ private slots:
         f.engine.start();
         f.clock.advance(2 * 60'000);
         QCOMPARE(f.clock.now().time().hour(), 3);
-        QCOMPARE(f.take(), QStringList {u"ring b"_s});
+        QCOMPARE(f.take(), (QStringList {u"missed a 2025-03-30"_s, u"ring b"_s}));
     }
 
     void runsWithNothingAttached()

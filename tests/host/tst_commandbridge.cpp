@@ -148,6 +148,43 @@ void TestCommandBridge::commands_data()
         << QByteArray("error: invalid args `label` for command `update_wake_schedule`: invalid type: map, expected a "
                       "string")
         << none << QStringList {};
+    QTest::newRow("notify_missed_alarm Linux, the interface's texts")
+        << onLinux << u"notify_missed_alarm"_s
+        << QByteArray(R"({"label":"Gym \"early\" \\ 'x'","time":"06:30","title":"Verpasster Wecker",)"
+                      R"("body":"Gym \"early\" \\ 'x' um 06:30"})")
+        << QByteArray(R"(["Notification sent"])") << u"notify-send"_s
+        << QStringList {
+               u"--app-name=Lerchruf"_s, u"--"_s, u"Verpasster Wecker"_s, u"Gym \"early\" \\\\ 'x' um 06:30"_s};
+    QTest::newRow("notify_missed_alarm Linux, a label like an option")
+        << onLinux << u"notify_missed_alarm"_s << QByteArray(R"({"label":"-u critical","time":"06:30","body":null})")
+        << QByteArray(R"(["Notification sent"])") << u"notify-send"_s
+        << QStringList {u"--app-name=Lerchruf"_s, u"--"_s, u"Missed alarm"_s,
+               u"-u critical at 06:30: the computer was asleep or switched off."_s};
+    QTest::newRow("notify_missed_alarm macOS, the host's texts")
+        << mac << u"notify_missed_alarm"_s << QByteArray(R"({"label":"Gym \"early\" \\ 'x'","time":"06:30"})")
+        << QByteArray(R"(["Notification sent"])") << u"osascript"_s
+        << QStringList {u"-e"_s,
+               u"display notification \"Gym \\\"early\\\" \\\\ 'x' at 06:30: the computer was asleep or "
+               u"switched off.\" with title \"Missed alarm\""_s};
+    QTest::newRow("notify_missed_alarm macOS, no label")
+        << mac << u"notify_missed_alarm"_s << QByteArray(R"({"label":"","time":"07:00","title":"T","body":"B"})")
+        << QByteArray(R"(["Notification sent"])") << u"osascript"_s
+        << QStringList {u"-e"_s, u"display notification \"B\" with title \"T\""_s};
+    QTest::newRow("notify_missed_alarm time missing")
+        << onLinux << u"notify_missed_alarm"_s << QByteArray(R"({"label":"Gym"})")
+        << QByteArray("error: invalid args `time` for command `notify_missed_alarm`: command notify_missed_alarm "
+                      "missing required key time")
+        << none << QStringList {};
+    QTest::newRow("notify_missed_alarm label null")
+        << mac << u"notify_missed_alarm"_s << QByteArray(R"({"label":null,"time":"06:30"})")
+        << QByteArray("error: invalid args `label` for command `notify_missed_alarm`: invalid type: null, expected a "
+                      "string")
+        << none << QStringList {};
+    QTest::newRow("notify_missed_alarm title a number")
+        << onLinux << u"notify_missed_alarm"_s << QByteArray(R"({"label":"","time":"06:30","title":5})")
+        << QByteArray("error: invalid args `title` for command `notify_missed_alarm`: invalid type: integer `5`, "
+                      "expected a string")
+        << none << QStringList {};
     QTest::newRow("set_menu_language missing")
         << mac << u"set_menu_language"_s << QByteArray("{}")
         << QByteArray("error: invalid args `language` for command `set_menu_language`: command set_menu_language "
@@ -170,7 +207,8 @@ void TestCommandBridge::commands()
     QFETCH(QStringList, toolArgs);
 
     Fixture f(platform);
-    for (const QString& stub : {u"caffeinate"_s, u"systemd-inhibit"_s, u"xdg-screensaver"_s})
+    for (const QString& stub :
+        {u"caffeinate"_s, u"systemd-inhibit"_s, u"xdg-screensaver"_s, u"notify-send"_s, u"osascript"_s})
         f.tools.add(stub);
     const std::optional<CommandReply> answer = f.bridge->handle(name, object(arguments));
     QVERIFY(answer.has_value());
@@ -229,6 +267,12 @@ void TestCommandBridge::powerToolMissingOrFailing_data()
     QTest::newRow("wake_screen macOS missing") << HostPlatform::MacOS << u"wake_screen"_s << false << missing;
     QTest::newRow("prevent_sleep Linux missing") << HostPlatform::Linux << u"prevent_sleep"_s << false << missing;
     QTest::newRow("wake_screen Linux missing") << HostPlatform::Linux << u"wake_screen"_s << false << missing;
+    QTest::newRow("notify_missed_alarm macOS missing")
+        << HostPlatform::MacOS << u"notify_missed_alarm"_s << false << missing;
+    QTest::newRow("notify_missed_alarm Linux missing")
+        << HostPlatform::Linux << u"notify_missed_alarm"_s << false << missing;
+    QTest::newRow("notify_missed_alarm tool fails")
+        << HostPlatform::Linux << u"notify_missed_alarm"_s << true << QByteArray(R"(["Notification sent"])");
     QTest::newRow("wake_screen tool fails")
         << HostPlatform::MacOS << u"wake_screen"_s << true << QByteArray(R"(["Screen awakened"])");
     QTest::newRow("prevent_sleep tool fails")
@@ -243,12 +287,14 @@ void TestCommandBridge::powerToolMissingOrFailing()
     QFETCH(QByteArray, reply);
     Fixture f(platform);
     if (toolPresent) {
-        for (const QString& stub : {u"caffeinate"_s, u"systemd-inhibit"_s, u"xdg-screensaver"_s})
+        for (const QString& stub : {u"caffeinate"_s, u"systemd-inhibit"_s, u"xdg-screensaver"_s, u"notify-send"_s})
             f.tools.add(stub, 1, {}, "unrecognized option\n");
     }
-    QCOMPARE(replyText(f.bridge->answer(name, object(R"({"minutes":1})"))), reply);
+    QCOMPARE(replyText(f.bridge->answer(name, object(R"({"minutes":1,"label":"","time":"06:30"})"))), reply);
     if (toolPresent) {
-        const QString tool = name == u"wake_screen"_s ? u"caffeinate"_s : u"systemd-inhibit"_s;
+        const QString tool = name == u"wake_screen"_s ? u"caffeinate"_s
+            : name == u"notify_missed_alarm"_s        ? u"notify-send"_s
+                                                      : u"systemd-inhibit"_s;
         QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(tool).size(), 1, 20000);
     }
 }
@@ -309,7 +355,7 @@ void TestCommandBridge::wrongTypesForEveryCommandNeverCrash()
         u"minutes"_s, u"hour"_s, u"minute"_s, u"nextWake"_s, u"alarmTime"_s, u"label"_s, u"language"_s};
     for (const QString& name : CommandBridge::commandNames()) {
         if (name.contains(u"install"_s) || name == u"get_wake_helper_status"_s || name == u"prevent_sleep"_s
-            || name == u"wake_screen"_s) {
+            || name == u"wake_screen"_s || name == u"notify_missed_alarm"_s) {
             continue; // no arguments (or tools) to trip over beyond what the table rows cover
         }
         for (const QString& key : keys) {

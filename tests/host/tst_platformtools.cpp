@@ -46,6 +46,12 @@ void TestPlatformTools::table_data()
                {u"-e"_s,
                    u"do shell script \"bash '/a b/it'\\\\''s \\\"x\\\" \\\\y'\" with administrator privileges"_s}};
 
+    QTest::newRow("macOS notification with quotes and a backslash")
+        << mac.showNotification(u"Verpasster \"Wecker\""_s, u"Gym 'early' \\ \"x\" um 06:30"_s)
+        << ToolCommand {u"osascript"_s,
+               {u"-e"_s,
+                   u"display notification \"Gym 'early' \\\\ \\\"x\\\" um 06:30\" with title \"Verpasster "
+                   u"\\\"Wecker\\\"\""_s}};
     QTest::newRow("Linux keep awake 0 s")
         << onLinux.keepDisplayAwake(0)
         << ToolCommand {u"systemd-inhibit"_s,
@@ -55,6 +61,13 @@ void TestPlatformTools::table_data()
     QTest::newRow("Linux job list") << onLinux.jobList()
                                     << ToolCommand {u"systemctl"_s,
                                            {u"list-units"_s, u"--all"_s, u"--plain"_s, u"--no-legend"_s}};
+    // notify-send reads backslash escapes (\n, \\) in the body and the daemon reads the body as
+    // markup; the title is shown as it is.
+    QTest::newRow("Linux notification keeps argv entries after --, the body escaped")
+        << onLinux.showNotification(u"Tom & \"Jerry\" \\n"_s, u"-u 'x' \"y\" \\n <b>&amp;</b> at 06:30"_s)
+        << ToolCommand {u"notify-send"_s,
+               {u"--app-name=Lerchruf"_s, u"--"_s, u"Tom & \"Jerry\" \\n"_s,
+                   u"-u 'x' \"y\" \\\\n &lt;b&gt;&amp;amp;&lt;/b&gt; at 06:30"_s}};
     QTest::newRow("Linux elevated keeps argv entries")
         << onLinux.runAsAdministrator({u"/a b/it's \"x\"/uninstall.sh"_s})
         << ToolCommand {u"pkexec"_s, {u"bash"_s, u"/a b/it's \"x\"/uninstall.sh"_s}};

@@ -55,6 +55,8 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
             expected.append(u"weekdays."_s + form + u'.' + day);
     }
     QCOMPARE(expected.size(), 81);
+    // The notification of a missed alarm (sent to the host, not shown in the window).
+    expected << u"missedAlarmTitle"_s << u"missedAlarmBody"_s;
     expected.sort();
 
     const Catalogue catalogue = Catalogue::fromResources();
@@ -114,6 +116,14 @@ void TestI18nCatalogue::lookup_data()
     QTest::newRow("alarm clock") << u"de"_s << u"alarmRinging"_s << QVariantMap {} << u"⏰ WECKER!"_s;
     QTest::newRow("rooster") << u"de"_s << u"sounds.rooster"_s << QVariantMap {} << u"🐓 Hahn"_s;
     QTest::newRow("umlaut in sound") << u"de"_s << u"sounds.morningBirds"_s << QVariantMap {} << u"🐦 Morgenvögel"_s;
+    const QVariantMap missed {{u"label"_s, u"Gym"_s}, {u"time"_s, u"06:30"_s}};
+    QTest::newRow("en missed alarm title") << u"en"_s << u"missedAlarmTitle"_s << QVariantMap {} << u"Missed alarm"_s;
+    QTest::newRow("de missed alarm title")
+        << u"de"_s << u"missedAlarmTitle"_s << QVariantMap {} << u"Verpasster Wecker"_s;
+    QTest::newRow("en missed alarm body")
+        << u"en"_s << u"missedAlarmBody"_s << missed << u"Gym at 06:30: the computer was asleep or switched off."_s;
+    QTest::newRow("de missed alarm body") << u"de"_s << u"missedAlarmBody"_s << missed
+                                          << u"Gym um 06:30: Der Computer war im Ruhezustand oder ausgeschaltet."_s;
     QTest::newRow("placeholder text de") << u"de"_s << u"labelPlaceholder"_s << QVariantMap {} << u"z. B. Aufstehen"_s;
 }
 

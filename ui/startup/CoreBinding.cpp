@@ -17,6 +17,8 @@ CoreBinding::CoreBinding(AlarmEngine& engine, AlarmManager& alarms, PreferenceSt
 void CoreBinding::attachHandOvers(HandOvers handOvers)
 {
     handOvers.wakeScreen = m_bridge ? AlarmEngine::wakeScreenThrough(*m_bridge) : std::function<void()> {};
+    handOvers.missedAlarm = m_bridge ? AlarmEngine::notifyMissedAlarmThrough(*m_bridge, m_translate)
+                                     : std::function<void(const QJsonObject&, const QDate&)> {};
     m_engine.attach(std::move(handOvers));
 }
 

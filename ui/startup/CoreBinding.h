@@ -10,7 +10,8 @@ class PreferenceStore;
 class CoreBinding final : public InterfaceCore
 {
 public:
-    // bridge may be null (no host): then no screen wake and no wake-schedule traffic.
+    // bridge may be null (no host): then no screen wake, no missed-alarm notification and no
+    // wake-schedule traffic.
     CoreBinding(AlarmEngine& engine, AlarmManager& alarms, PreferenceStore& preferences, const Clock& clock,
         CommandCaller* bridge, Translate translate);
 

@@ -13,8 +13,8 @@
 class InterfaceCore
 {
 public:
-    // The engine's hand-overs; an empty one does nothing. `wakeScreen` is the binding's own: it is
-    // attached there, and only when a bridge is present.
+    // The engine's hand-overs; an empty one does nothing. `wakeScreen` and `missedAlarm` are the
+    // binding's own: they are attached there, and only when a bridge is present.
     using HandOvers = AlarmEngine::HandOvers;
     using NextAlarmStatus = ::NextAlarmStatus;
 

@@ -1,0 +1,56 @@
+#include "MissedAlarms.h"
+
+#include "AlarmRecord.h"
+
+#include <algorithm>
+
+namespace {
+
+// Every weekday comes round within this many days before a day, so the last missed minute of an
+// alarm lies on the current day or one of these.
+constexpr int DAYS_BACK = 7;
+
+} // namespace
+
+QDateTime wallClockMinute(const QDateTime& localInstant)
+{
+    const QTime time = localInstant.time();
+    return QDateTime(localInstant.date(), QTime(time.hour(), time.minute()), Qt::UTC);
+}
+
+bool minutesSkipped(const QDateTime& previousMinute, const QDateTime& currentMinute)
+{
+    return previousMinute.secsTo(currentMinute) > 60;
+}
+
+QList<MissedAlarm> missedAlarmsBetween(
+    const QList<QJsonObject>& alarms, const QDateTime& previousMinute, const QDateTime& currentMinute)
+{
+    QList<MissedAlarm> missed;
+    if (!minutesSkipped(previousMinute, currentMinute))
+        return missed;
+
+    const QDate lastDay = currentMinute.date();
+    const QDate firstDay = std::max(previousMinute.date(), lastDay.addDays(-DAYS_BACK));
+    QList<QDateTime> minutes; // parallel to missed
+    for (const QJsonObject& alarm : alarms) {
+        const std::optional<QTime> time = AlarmRecord::clockTime(alarm);
+        if (!time || !AlarmRecord::enabled(alarm))
+            continue;
+        for (QDate day = lastDay; day >= firstDay; day = day.addDays(-1)) {
+            const QDateTime minute(day, *time, Qt::UTC);
+            if (minute >= currentMinute)
+                continue;
+            if (minute <= previousMinute)
+                break;
+            if (AlarmRecord::hasDay(alarm, dayCode(day))) {
+                const auto at = std::upper_bound(minutes.cbegin(), minutes.cend(), minute);
+                const qsizetype index = at - minutes.cbegin();
+                minutes.insert(index, minute);
+                missed.insert(index, {alarm, day});
+                break;
+            }
+        }
+    }
+    return missed;
+}
