@@ -21,6 +21,52 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QString jsonTypeName(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return u"null"_s;
+    case QJsonValue::Bool:
+        return u"a boolean"_s;
+    case QJsonValue::Double:
+        return u"a number"_s;
+    case QJsonValue::String:
+        return u"a text"_s;
+    case QJsonValue::Array:
+        return u"a list"_s;
+    case QJsonValue::Object:
+        return u"an object"_s;
+    case QJsonValue::Undefined:
+        break;
+    }
+    return u"undefined"_s;
+}
+
+// Reads an import's text into elements, or says why it cannot be imported: it must be a JSON list of
+// objects. An element of another kind would become a record that holds nothing but an id.
+QString readImport(const QString& json, QJsonArray& elements)
+{
+    const auto isJsonSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    if (std::all_of(json.cbegin(), json.cend(), isJsonSpace))
+        return u"the text is empty"_s;
+    // Wrapped so that a top-level scalar decodes too and is then refused as "Invalid format".
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson((u'[' + json + u']').toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return error.errorString();
+    if (document.array().size() != 1)
+        return u"trailing data after the JSON value"_s;
+    const QJsonValue list = document.array().at(0);
+    if (!list.isArray())
+        return u"Invalid format"_s;
+    elements = list.toArray();
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (!elements.at(i).isObject())
+            return u"element %1 is %2, not an alarm object"_s.arg(i).arg(jsonTypeName(elements.at(i)));
+    }
+    return {};
+}
+
 bool present(const QJsonObject& object, QLatin1StringView name)
 {
     const QJsonValue value = object.value(name);
@@ -230,26 +276,16 @@ QString AlarmManager::exportAlarms() const
 
 bool AlarmManager::importAlarms(const QString& json)
 {
-    // Wrapped so that a top-level scalar decodes too and is then refused as "Invalid format".
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson((u'[' + json + u']').toUtf8(), &error);
-    QString failure;
-    if (error.error != QJsonParseError::NoError)
-        failure = error.errorString();
-    else if (document.array().size() != 1)
-        failure = u"trailing data after the JSON value"_s;
-    else if (!document.array().at(0).isArray())
-        failure = u"Invalid format"_s;
+    QJsonArray imported;
+    const QString failure = readImport(json, imported);
     if (!failure.isEmpty()) {
         qCCritical(lcStore).noquote() << "Import failed:" << failure;
         return false;
     }
 
-    QList<QJsonObject> imported;
-    for (const QJsonValue& element : document.array().at(0).toArray())
-        imported.append(element.toObject()); // a non-object element becomes a record with only an id
     m_alarms.clear();
-    for (QJsonObject alarm : imported) {
+    for (const QJsonValue& element : imported) {
+        QJsonObject alarm = element.toObject();
         if (!AlarmRecord::isTruthy(alarm.value("id"_L1)))
             alarm.insert("id"_L1, generateId());
         m_alarms.append(alarm);

@@ -42,9 +42,11 @@ public:
     void clearAllAlarms();
     // The list in stored order, indented by two spaces; "[]" when empty.
     QString exportAlarms() const;
-    // Replaces the whole list with a JSON array (elements taken as they are; a missing or empty id
-    // gets a fresh one) and saves. Text that does not decode, or is not an array: "Import failed:",
-    // false, list unchanged.
+    // Replaces the whole list with a JSON array of objects (taken as they are; a missing or empty id
+    // gets a fresh one) and saves. Anything else - empty text, text that does not decode, not an
+    // array, an element that is not an object - gives "Import failed:" with the reason ("the text is
+    // empty", "Invalid format", "element 1 is a number, not an alarm object", ...), false, and leaves
+    // the list unchanged.
     bool importAlarms(const QString& json);
 
     // "alarm-<ms since epoch>-<9 characters of 0-9a-z>", unique within the list.

@@ -2,8 +2,14 @@
 
 #include "CoreLogging.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +41,43 @@ QString statusText(QSettings::Status status, const QString& file)
         return u"damaged settings file "_s + file;
     }
     return u"unknown error with "_s + file;
+}
+
+// Whether a new entry can be made in folder: it is a directory we may write and search.
+bool folderTakesNewEntries(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info
+    {
+    };
+    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && ::access(path.constData(), W_OK | X_OK) == 0;
+}
+
+// Whether a save could put a file at path, found by looking only. QSettings saves through a new file
+// and a rename beside the target, under a lock file there, so the folder must take new entries; a
+// file already there must be a regular file we may write. A missing folder is created at the first
+// save, which works when the nearest folder above it that exists takes new entries.
+bool canSaveAt(const QString& path)
+{
+    const QFileInfo target(path);
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &info) == 0) {
+        return S_ISREG(info.st_mode) && ::access(QFile::encodeName(target.absoluteFilePath()).constData(), W_OK) == 0
+            && folderTakesNewEntries(target.absolutePath());
+    }
+    if (errno != ENOENT)
+        return false; // e.g. ENOTDIR: a regular file where a folder should be
+    QString folder = target.absolutePath();
+    while (!QFileInfo::exists(folder)) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return false;
+        folder = parent;
+    }
+    return folderTakesNewEntries(folder);
 }
 
 } // namespace
@@ -128,5 +171,7 @@ bool KeyValueStore::syncOrReopen()
 
 bool KeyValueStore::isWritable() const
 {
-    return m_settings->isWritable();
+    // Not QSettings::isWritable(): where no file exists yet, it creates the folder and a temporary
+    // file to try (and with the macOS preferences it writes and removes a key).
+    return canSaveAt(m_settings->fileName());
 }

@@ -41,8 +41,9 @@ public:
     // Removes and syncs; true also when the key was absent, false when the change did not reach the disk.
     virtual bool remove(const QString& key);
     virtual QStringList keys() const;
-    // Whether writes can reach the backing file now. Has no side effect on the stored data, so it can
-    // run before every operation (also before the once-a-second reads) without writing to the disk.
+    // Whether writes can reach the backing file now, judged by looking at the file and its folder:
+    // creates and writes nothing, so it can run before every operation (also before the
+    // once-a-second reads) at the cost of a few file-status calls.
     virtual bool isWritable() const;
 
     // Path of the backing file (INI or property list).

@@ -99,8 +99,8 @@ std::optional<QDateTime> ScheduleReading::dueAt() const
 
 ScheduleReading interpretSchedule(const QByteArray& content, const QDateTime& now)
 {
-    if (content.size() > ScheduleFile::kMaxBytes)
-        return ignored(u"it is larger than %1 bytes"_s.arg(ScheduleFile::kMaxBytes));
+    if (content.size() > kMaxWakeScheduleBytes)
+        return ignored(u"it is larger than %1 bytes"_s.arg(kMaxWakeScheduleBytes));
     const std::optional<WakeSchedule> schedule = readWakeSchedule(content);
     if (!schedule)
         return ignored(u"it is not in the schedule format"_s);
@@ -154,11 +154,12 @@ ScheduleReading ScheduleFile::read(const QDateTime& now) const
         return ignored(u"it cannot be read: %1"_s.arg(errnoText(errno)));
     if (!S_ISREG(info.st_mode))
         return ignored(u"it is not a regular file"_s);
-    if (info.st_size > kMaxBytes)
-        return ignored(u"it is larger than %1 bytes"_s.arg(kMaxBytes));
+    if (info.st_size > kMaxWakeScheduleBytes)
+        return ignored(u"it is larger than %1 bytes"_s.arg(kMaxWakeScheduleBytes));
 
-    // Read one byte more than allowed, so a file that grew since fstat is still caught.
-    QByteArray content(kMaxBytes + 1, Qt::Uninitialized);
+    // Read one byte more than allowed, so a file that grew since fstat is still caught. (Pages of the
+    // buffer beyond what the file fills are never touched.)
+    QByteArray content(kMaxWakeScheduleBytes + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < content.size()) {
         const ssize_t got = ::read(file.get(), content.data() + filled, static_cast<size_t>(content.size() - filled));

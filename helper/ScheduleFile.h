@@ -8,7 +8,7 @@
 
 // The daemon's view of the wake schedule file. The file lies in a folder that every user may
 // write, so its content is untrusted: it is read without following a symbolic link, only when it
-// is a regular file of at most kMaxBytes, and its "nextWake" is only believed when it is a local
+// is a regular file of at most kMaxWakeScheduleBytes, and its "nextWake" is only believed when it is a local
 // date and time that exists on the local clock and lies within the next kHorizonDays days.
 
 struct ScheduleReading
@@ -21,7 +21,7 @@ struct ScheduleReading
     };
 
     Outcome outcome = Outcome::Missing;
-    QString reason; // for Ignored: "it is larger than 4096 bytes", ...
+    QString reason; // for Ignored: "it is larger than 1048576 bytes", ...
     WakeSchedule schedule; // for Read
     QDateTime nextWake; // for Read with enabled and a nextWake: the local instant it names
 
@@ -38,7 +38,6 @@ ScheduleReading interpretSchedule(const QByteArray& content, const QDateTime& no
 class ScheduleFile
 {
 public:
-    static constexpr qint64 kMaxBytes = 4096;
     static constexpr int kHorizonDays = 8;
 
     ScheduleFile(QString folder, QString fileName);

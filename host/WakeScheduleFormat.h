@@ -23,6 +23,11 @@ struct WakeSchedule
     friend bool operator==(const WakeSchedule&, const WakeSchedule&) = default;
 };
 
+// The largest schedule file the wake helper reads, in bytes. The folder is writable by every user,
+// so the daemon refuses anything bigger as hostile; the host never writes a file it would refuse.
+// Far above what an alarm makes: a label of 250,000 emoji still fits.
+inline constexpr qsizetype kMaxWakeScheduleBytes = 1024 * 1024;
+
 // The file's exact bytes for a schedule. Never fails: a lone surrogate in a text (which UTF-8
 // cannot carry) is written as "?".
 QByteArray writeWakeSchedule(const WakeSchedule& schedule);

@@ -1,6 +1,7 @@
 #include "WakeScheduleWriter.h"
 
 #include "CommandResult.h"
+#include "CoreLogging.h"
 #include "FileReplace.h"
 #include "HelperInstallChecks.h"
 #include "WakeScheduleFormat.h"
@@ -12,6 +13,53 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The file's bytes for schedule, within what the wake helper reads. A label too long for that is
+// cut, between two characters, to the longest start that fits (the helper needs only the wake time);
+// when even an empty label does not fit, the error text.
+struct FittedSchedule
+{
+    QByteArray bytes; // empty when it does not fit
+    QString error;
+};
+
+FittedSchedule fitForTheHelper(WakeSchedule schedule)
+{
+    QByteArray bytes = writeWakeSchedule(schedule);
+    if (bytes.size() <= kMaxWakeScheduleBytes)
+        return {bytes, {}};
+    const QString label = schedule.label.value_or(QString());
+    const auto cutAt
+        = [&label](qsizetype units) { return units > 0 && label.at(units - 1).isHighSurrogate() ? units - 1 : units; };
+    const auto bytesWith = [&schedule, &label](qsizetype units) {
+        if (schedule.label)
+            schedule.label = label.left(units);
+        return writeWakeSchedule(schedule);
+    };
+    QByteArray shortest = bytesWith(0);
+    if (shortest.size() > kMaxWakeScheduleBytes) {
+        return {{},
+            u"it would be %1 bytes, more than the %2 bytes the wake helper reads"_s.arg(shortest.size())
+                .arg(kMaxWakeScheduleBytes)};
+    }
+    // Longest start of the label that fits: fits(low) holds, fits(high) does not.
+    qsizetype low = 0;
+    qsizetype high = label.size();
+    while (high - low > 1) {
+        const qsizetype middle = low + (high - low) / 2;
+        (bytesWith(middle).size() <= kMaxWakeScheduleBytes ? low : high) = middle;
+    }
+    const qsizetype kept = cutAt(low);
+    qCWarning(lcCore).noquote() << u"Wake schedule label shortened from %1 to %2 characters to fit the %3 bytes the "
+                                   u"wake helper reads"_s.arg(label.size())
+                                       .arg(kept)
+                                       .arg(kMaxWakeScheduleBytes);
+    return {bytesWith(kept), {}};
+}
+
+} // namespace
+
 WakeScheduleWriter::WakeScheduleWriter(const HelperPaths& paths, const Clock& clock)
     : m_paths(paths)
     , m_clock(clock)
@@ -20,6 +68,10 @@ WakeScheduleWriter::WakeScheduleWriter(const HelperPaths& paths, const Clock& cl
 CommandReply WakeScheduleWriter::update_wake_schedule(const std::optional<QString>& nextWake,
     const std::optional<QString>& alarmTime, const std::optional<QString>& label) const
 {
+    const FittedSchedule fitted = fitForTheHelper({nextWake, nextWake.has_value(), alarmTime, label});
+    if (fitted.bytes.isEmpty())
+        return commandError(u"Cannot write schedule: "_s + fitted.error);
+
     const HelperInstallation& installation = selectedInstallation(m_paths);
     if (const auto failure = createDirectories(installation.dataDir))
         return commandError(u"Cannot create directory: "_s + *failure);
@@ -27,8 +79,7 @@ CommandReply WakeScheduleWriter::update_wake_schedule(const std::optional<QStrin
     // replace another's file in it (the install script creates the folder the same way).
     (void)::chmod(QFile::encodeName(installation.dataDir).constData(), 01777);
 
-    const WakeSchedule schedule {nextWake, nextWake.has_value(), alarmTime, label};
-    if (const auto failure = replaceFileContent(installation.scheduleFile, writeWakeSchedule(schedule), 0666))
+    if (const auto failure = replaceFileContent(installation.scheduleFile, fitted.bytes, 0666))
         return commandError(u"Cannot write schedule: "_s + *failure);
 
     if (nextWake)

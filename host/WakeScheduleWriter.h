@@ -20,6 +20,9 @@ public:
 
     // Writes the texts exactly as given; "enabled" is true when nextWake is present (an empty text
     // counts as present). Creates the folder (bits 0777) and gives the file the bits 0666.
+    // The file never exceeds what the wake helper reads (kMaxWakeScheduleBytes): a label too long for
+    // that is cut to the longest start that fits, with a warning on the console (lerchruf.core), and
+    // texts too long even without a label are refused, leaving the file as it was.
     // "Wake schedule updated: <nextWake>" or "Wake schedule disabled"; errors
     // "Cannot create directory: <reason>", "Cannot write schedule: <reason>".
     CommandReply update_wake_schedule(const std::optional<QString>& nextWake, const std::optional<QString>& alarmTime,

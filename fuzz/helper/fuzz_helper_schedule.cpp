@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             || reading.reason.size() > 200)
             __builtin_trap();
     }
-    if (content.size() > ScheduleFile::kMaxBytes && reading.outcome != ScheduleReading::Outcome::Ignored)
+    if (content.size() > kMaxWakeScheduleBytes && reading.outcome != ScheduleReading::Outcome::Ignored)
         __builtin_trap();
     return 0;
 }

@@ -51,6 +51,36 @@ if [ -L "$data_dir" ]; then
     fail "data folder is a symbolic link, not touching it: $data_dir"
 fi
 
+# Makes $data_dir a real folder of root's with mode 1777 without ever following a symbolic link.
+# Another user may swap a link to any folder in and out at its name between any two steps (and
+# move the folder itself away while it is still theirs, as the app creates it when it writes the
+# schedule first). So the folder is created without -p, which fails on anything already there,
+# and its owner and mode are changed on the folder this shell stands in ("."), never through the
+# name: before the change the folder we stand in must be the one at the folder's place (a link at
+# the name leads elsewhere), and after chown it is root's, which no other user can move out of a
+# sticky parent, so checking again makes sure that the mode goes to the folder that stays in place.
+# (GNU chmod has no option to leave a link alone, and `cd -P` + /bin/pwd -P work on both systems:
+# pwd asks the kernel where the folder we stand in is, where bash's own pwd might read the names.)
+prepare_data_folder() {
+    local parent expected
+    parent=$(dirname "$data_dir")
+    mkdir -p "$parent"
+    expected="$(cd -P "$parent" && /bin/pwd -P)/$(basename "$data_dir")"
+    if ! mkdir "$data_dir" 2>/dev/null && [ ! -d "$data_dir" ]; then
+        fail "data folder cannot be created: $data_dir"
+    fi
+    cd -P "$data_dir" || fail "data folder cannot be entered: $data_dir"
+    if [ "$(/bin/pwd -P)" != "$expected" ]; then
+        fail "data folder is a symbolic link, not touching it: $data_dir"
+    fi
+    chown "$owner" .
+    if [ "$(/bin/pwd -P)" != "$expected" ] || [ ! -O . ]; then
+        fail "data folder was replaced while it was prepared, not touching it: $data_dir"
+    fi
+    chmod 1777 .
+    cd /
+}
+
 # Copies $1 to $2 with mode $3 through a temporary file and a rename,
 # so that a running daemon's file is replaced, never rewritten in place.
 place() {
@@ -79,9 +109,7 @@ echo "Wrote the service file $service_file"
 
 # Every user's app writes the schedule here, so the folder is writable by all; the sticky bit
 # keeps one user from deleting or replacing files that another user (or the daemon) owns.
-mkdir -p "$data_dir"
-chown "$owner" "$data_dir"
-chmod 1777 "$data_dir"
+prepare_data_folder
 echo "Prepared the data folder $data_dir (mode 1777)"
 
 case "$platform" in

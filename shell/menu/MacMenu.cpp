@@ -16,16 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Shortcuts that macOS has by convention but that have no platform-neutral standard key.
-QList<QKeySequence> macOnlyShortcut([[maybe_unused]] const QString& keys)
-{
-#ifdef Q_OS_MACOS
-    return {QKeySequence(keys)};
-#else
-    return {};
-#endif
-}
-
 QAction* addAction(QMenu* menu, const QString& label, const QList<QKeySequence>& shortcuts, QAction::MenuRole role,
     std::function<void()> handler)
 {
@@ -79,6 +69,11 @@ AboutContent aboutContent()
 
 MenuBuildResult build_macos_menu(const QString& language)
 {
+    return buildMenuBar(language, nativeHostPlatform());
+}
+
+MenuBuildResult buildMenuBar(const QString& language, HostPlatform platform)
+{
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return {nullptr, u"Menus need a running widget application"_s};
 
@@ -88,9 +83,12 @@ MenuBuildResult build_macos_menu(const QString& language)
     QMenu* application = bar->addMenu(productName);
     const QString aboutTitle = labels.about;
     addAction(application, labels.about, {}, QAction::AboutRole, [aboutTitle] { showAboutBox(aboutTitle); });
-    application->addSeparator();
-    addAction(application, labels.hide, macOnlyShortcut(u"Ctrl+H"_s), QAction::NoRole, hideApplication);
-    application->addSeparator();
+    if (platform != HostPlatform::MacOS) {
+        // macOS has its own Hide in the application menu; a second one would keep this menu in the bar.
+        application->addSeparator();
+        addAction(application, labels.hide, {}, QAction::NoRole, hideApplication);
+        application->addSeparator();
+    }
     addAction(application, labels.quit, QKeySequence::keyBindings(QKeySequence::Quit), QAction::QuitRole,
         [] { QCoreApplication::quit(); });
 
@@ -109,7 +107,10 @@ MenuBuildResult build_macos_menu(const QString& language)
     editAction(labels.selectAll, QKeySequence::SelectAll, "selectAll()", "selectAll");
 
     QMenu* window = bar->addMenu(labels.windowMenu);
-    addAction(window, labels.minimize, macOnlyShortcut(u"Ctrl+M"_s), QAction::NoRole,
+    // macOS has a conventional key for Minimize, with no platform-neutral standard key.
+    const QList<QKeySequence> minimizeKeys
+        = platform == HostPlatform::MacOS ? QList {QKeySequence(u"Ctrl+M"_s)} : QList<QKeySequence> {};
+    addAction(window, labels.minimize, minimizeKeys, QAction::NoRole,
         [] { onActiveWindow([](QWidget* w) { w->showMinimized(); }); });
     addAction(window, labels.zoom, {}, QAction::NoRole,
         [] { onActiveWindow([](QWidget* w) { w->isMaximized() ? w->showNormal() : w->showMaximized(); }); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HostPlatform.h"
+
 #include <QMenuBar>
 #include <QString>
 
@@ -24,15 +26,23 @@ struct AboutContent
 // the bundle); where the application has none set, the version of this build.
 AboutContent aboutContent();
 
-// Builds the complete menu bar for language ("de" gives German labels, any other code English),
-// without installing it. Three menus of standard actions with the platform's standard shortcuts:
+// Builds the complete menu bar for language ("de" gives German labels, any other code English) as
+// platform shows it, without installing it. Three menus of standard actions with the platform's
+// standard shortcuts:
 //   "Lerchruf": About (opens the About box), separator, Hide (hides the application's windows),
 //               separator, Quit (ends the application)
 //   Edit:       Undo, Redo, separator, Cut, Copy, Paste, Select All (on the focused text field)
 //   Window:     Minimize, Zoom, separator, Close (of the active window; closing the last one ends
 //               the application)
+// On macOS the first menu is the application menu that Qt draws itself, with the system's Hide (and
+// Hide Others, Show All, Services): the bar's "Lerchruf" menu holds only About and Quit, with the
+// About and Quit roles, and Qt moves both into the application menu and leaves the emptied menu out.
+// Qt labels that menu through ApplicationMenuTranslator. Elsewhere the roles do nothing and the
+// "Lerchruf" menu holds all three items.
 // The bar has no parent, so on macOS it is the application's global menu bar. Fails only when there
 // is no widget application to create menus in.
+MenuBuildResult buildMenuBar(const QString& language, HostPlatform platform);
+// buildMenuBar() for the platform this build runs on.
 MenuBuildResult build_macos_menu(const QString& language);
 
 // Lets the shortcuts of bar's actions work while window is active. Needed where a parentless menu bar

@@ -2,21 +2,34 @@
 
 #include "MenuLanguage.h"
 
+#include <QCoreApplication>
 #include <QMenuBar>
 #include <QWidget>
 
 MenuBarHolder::MenuBarHolder(Builder build, QObject* parent)
     : QObject(parent)
     , m_build(std::move(build))
-{ }
+{
+    QCoreApplication::installTranslator(&m_applicationMenu);
+}
 
-MenuBarHolder::~MenuBarHolder() = default;
+MenuBarHolder::~MenuBarHolder()
+{
+    m_menuBar.reset();
+    QCoreApplication::removeTranslator(&m_applicationMenu);
+}
 
 std::optional<QString> MenuBarHolder::set_menu_language(const QString& language)
 {
-    MenuBuildResult built = m_build(normalize_language(language));
-    if (!built.menuBar)
+    const QString code = normalize_language(language);
+    // Qt titles its application menu afresh when a bar is installed, so the texts change first.
+    const QString previous = m_applicationMenu.language();
+    m_applicationMenu.setLanguage(code);
+    MenuBuildResult built = m_build(code);
+    if (!built.menuBar) {
+        m_applicationMenu.setLanguage(previous);
         return built.error;
+    }
     // The new bar exists before the old one goes, so that a bar is in place at every moment.
     m_menuBar = std::move(built.menuBar);
     if (m_shortcutWindow)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationMenuTranslator.h"
 #include "MacMenu.h"
 
 #include <QObject>
@@ -20,6 +21,8 @@ class QWidget;
 //     if (auto error = holder.set_menu_language(systemMenuLanguage(launcher))) ...
 // After that the command "set_menu_language" reaches it through languageHook(), which is the
 // bridge's HostSetup::setMenuLanguage.
+// It also installs, for its lifetime, the translator that gives the application menu Qt draws on
+// macOS the same language as the bar (see ApplicationMenuTranslator).
 class MenuBarHolder final : public QObject
 {
 public:
@@ -44,6 +47,7 @@ public:
 
 private:
     Builder m_build;
+    ApplicationMenuTranslator m_applicationMenu;
     std::unique_ptr<QMenuBar> m_menuBar;
     QPointer<QWidget> m_shortcutWindow;
 };

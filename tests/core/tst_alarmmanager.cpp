@@ -289,6 +289,14 @@ private slots:
         QTest::newRow("object instead of list") << u"{\"id\":\"a\"}"_s << false << u"Invalid format"_s << 1;
         QTest::newRow("scalar") << u"true"_s << false << u"Invalid format"_s << 1;
         QTest::newRow("not json") << u"[{"_s << false << QString() << 1;
+        QTest::newRow("empty text") << QString() << false << u"the text is empty"_s << 1;
+        QTest::newRow("only white space") << u" \n\t"_s << false << u"the text is empty"_s << 1;
+        QTest::newRow("elements that are not objects")
+            << u"[5,null]"_s << false << u"element 0 is a number, not an alarm object"_s << 1;
+        QTest::newRow("one list among objects")
+            << u"[{\"id\":\"k\"},[]]"_s << false << u"element 1 is a list, not an alarm object"_s << 1;
+        QTest::newRow("text element") << u"[{\"id\":\"k\"},{},\"07:00\"]"_s << false
+                                      << u"element 2 is a text, not an alarm object"_s << 1;
         QTest::newRow("empty list empties") << u"[]"_s << true << QString() << 0;
         QTest::newRow("elements taken as they are")
             << u"[{\"id\":\"k\",\"x\":1},{\"time\":\"05:00\"},{\"id\":\"\"}]"_s << true << QString() << 3;
@@ -302,6 +310,7 @@ private slots:
         Fixture f(path());
         AlarmManager& manager = f.open();
         const QJsonObject before = manager.addAlarm({});
+        const QString storedBefore = f.stored();
         if (!accepted)
             QTest::ignoreMessage(QtCriticalMsg,
                 QRegularExpression(
@@ -310,6 +319,7 @@ private slots:
         QCOMPARE(manager.alarms().size(), count);
         if (!accepted) {
             QCOMPARE(manager.alarms().first(), before);
+            QCOMPARE(f.stored(), storedBefore);
             return;
         }
         QCOMPARE(QJsonDocument::fromJson(f.stored().toUtf8()).array().size(), count);

@@ -1,13 +1,60 @@
 #include "CoreDoubles.h"
 #include "Storage.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every entry below folder with its type, size and modification time. The times are first set far
+// into the past (setOldTimes), so that a file created and removed again in between still shows as
+// a changed folder time.
+QStringList snapshot(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList paths {folder};
+    while (it.hasNext())
+        paths.append(it.next());
+    for (const QString& path : std::as_const(paths)) {
+        struct stat info
+        {
+        };
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            continue;
+        entries.append(u"%1 %2 %3 %4.%5"_s.arg(path)
+                           .arg(info.st_mode, 0, 8)
+                           .arg(info.st_size)
+                           .arg(info.st_mtim.tv_sec)
+                           .arg(info.st_mtim.tv_nsec));
+    }
+    entries.sort();
+    return entries;
+}
+
+void setOldTimes(const QString& folder)
+{
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList paths {folder};
+    while (it.hasNext())
+        paths.append(it.next());
+    const struct timespec old[2] = {{946684800, 0}, {946684800, 0}}; // 2000-01-01
+    for (const QString& path : std::as_const(paths))
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, AT_SYMLINK_NOFOLLOW) == 0);
+}
+
+} // namespace
 
 class TestStorage : public QObject
 {
@@ -91,6 +138,60 @@ private slots:
         const StorageUsage usage = storage.getUsage();
         QCOMPARE(usage.used, 0);
         QCOMPARE(usage.available, 0);
+    }
+
+    // The engine reads the alarm list once a second while it is empty, and every read checks the
+    // store first: the check must only look, wherever the settings file would live.
+    void availabilityCheckLeavesNoTrace_data()
+    {
+        QTest::addColumn<QString>("settingsFile"); // below a fresh folder
+        QTest::addColumn<QString>("existing"); // what is there already: "", "folder", "file", "blocker"
+        QTest::addColumn<bool>("available");
+        QTest::newRow("no settings folder yet") << u"feinkram/Lerchruf.conf"_s << QString() << true;
+        QTest::newRow("folder without settings file") << u"feinkram/Lerchruf.conf"_s << u"folder"_s << true;
+        QTest::newRow("settings file") << u"feinkram/Lerchruf.conf"_s << u"file"_s << true;
+        QTest::newRow("below a regular file") << u"blocker/Lerchruf.conf"_s << u"blocker"_s << false;
+        QTest::newRow("deep below a regular file") << u"blocker/a/b/Lerchruf.conf"_s << u"blocker"_s << false;
+        QTest::newRow("a folder at the file's name") << u"feinkram/Lerchruf.conf"_s << u"folder at file"_s << false;
+    }
+    void availabilityCheckLeavesNoTrace()
+    {
+        QFETCH(QString, settingsFile);
+        QFETCH(QString, existing);
+        QFETCH(bool, available);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(settingsFile);
+        if (existing == u"folder"_s || existing == u"file"_s)
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (existing == u"folder at file"_s)
+            QVERIFY(QDir().mkpath(path));
+        if (existing == u"file"_s) {
+            KeyValueStore writer(path);
+            QVERIFY(writer.setValue(Storage::PREFIX + u"k"_s, u"1"_s));
+        }
+        if (existing == u"blocker"_s) {
+            QFile blocker(dir.filePath(u"blocker"_s));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+
+        KeyValueStore store(path);
+        Storage storage(store);
+        setOldTimes(dir.path());
+        const QStringList before = snapshot(dir.path());
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(storage.isAvailable(), available);
+        if (available) {
+            for (int i = 0; i < 10; ++i)
+                QCOMPARE(storage.get(u"k"_s), existing == u"file"_s ? std::optional<QJsonValue>(1) : std::nullopt);
+        }
+        QCOMPARE(snapshot(dir.path()), before);
+
+        // Where it is available, a write does reach the disk.
+        if (available) {
+            QVERIFY(storage.set(u"k"_s, 2));
+            KeyValueStore reread(path);
+            QCOMPARE(Storage(reread).get(u"k"_s), std::optional<QJsonValue>(2));
+        }
     }
 
     void clearAndKeysTouchOnlyPrefixedKeys()

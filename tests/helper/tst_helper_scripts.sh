@@ -25,6 +25,7 @@ built_helpers=$1
 installed_check=$2
 
 failures=0
+race_rounds=20 # installs per platform with a link swapped in and out meanwhile
 check() { # description, command...
     local description=$1
     shift
@@ -108,6 +109,11 @@ run_script() { # script, args... ; sets out, err, status
     out=$(<"$work/out")
     err=$(<"$work/err")
     calls=$(<"$root/tmp/calls.log")
+}
+as_user() { # uid, command... ; runs a command in the private root as that user and group
+    local uid=$1
+    shift
+    env -i PATH=/usr/bin:/bin HOME=/tmp "$chroot_program" --userspec="$uid:$uid" "$root" "$@"
 }
 installed() {
     "$installed_check" "$root" "$platform"
@@ -261,6 +267,62 @@ launchctl enable system/de.feinkram.lerchruf.wake-helper" "$calls"
         "$status $err $(stat -c %a "$root/tmp/target")"
     run_script "$helpers/uninstall.sh"
     rm -f "${root:?}$data_dir"
+
+    # Another user swaps a link to a folder of a third user in and out at the data folder's name
+    # while the install runs, in a parent that every user may write (as /Users/Shared is). The
+    # folder is theirs at first, as the app leaves it when it writes the schedule before any
+    # install. Whatever the timing, the install never changes the target's owner or mode, and an
+    # install that reports success leaves a real folder of root's with mode 1777 in place.
+    chmod 1777 "$root$data_parent"
+    mkdir -p "$root/tmp/decoy"
+    chown 502:502 "$root/tmp/decoy"
+    chmod 0700 "$root/tmp/decoy"
+    untouched="700 502 502 $(stat -c '%a %u %g' "$root$data_parent")"
+    swapped_wrong=""
+    refused=0
+    succeeded=0
+    for ((round = 1; round <= race_rounds; round++)); do
+        rm -rf "${root:?}$data_dir" "${root:?}$data_dir.away"
+        mkdir "$root$data_dir"
+        chown 501:501 "$root$data_dir"
+        chmod 0777 "$root$data_dir"
+        rm -f "$root/tmp/stop-swapping"
+        as_user 501 bash -c '
+            folder=$1
+            while [ ! -e /tmp/stop-swapping ]; do
+                mv -T "$folder" "$folder.away" 2>/dev/null
+                ln -sT /tmp/decoy "$folder" 2>/dev/null
+                rm -f "$folder" 2>/dev/null
+                mv -T "$folder.away" "$folder" 2>/dev/null
+            done' _ "$data_dir" &
+        swapper=$!
+        run_script "$helpers/install.sh" "$helpers"
+        touch "$root/tmp/stop-swapping"
+        wait "$swapper"
+        now="$(stat -c '%a %u %g' "$root/tmp/decoy" "$root$data_parent" | tr '\n' ' ')"
+        if [ "${now% }" != "$untouched" ]; then
+            swapped_wrong="round $round: decoy and parent now $now (exit $status: $err)"
+            break
+        fi
+        if [ "$status" -eq 0 ]; then
+            succeeded=$((succeeded + 1))
+            state=$(stat -c '%F %a %u' "$root$data_dir")
+            if [ "$state" != "directory 1777 0" ]; then
+                swapped_wrong="round $round: install succeeded but left $data_dir as: $state"
+                break
+            fi
+        else
+            refused=$((refused + 1))
+            if ! grep -q "^install.sh: data folder" <<<"$err"; then
+                swapped_wrong="round $round: install failed for another reason: $err"
+                break
+            fi
+        fi
+    done
+    echo "         $platform: $succeeded installed, $refused refused"
+    check "$platform: a link swapped in during the install never redirects its changes" same "" "$swapped_wrong"
+    run_script "$helpers/uninstall.sh"
+    rm -rf "${root:?}$data_dir" "${root:?}$data_dir.away" "$root/tmp/decoy"
 done
 
 umount -R "$root" && rm -rf "$work"

@@ -1,6 +1,9 @@
 // The daemon's reading of the untrusted schedule file: content rules and the file itself.
 
+#include "Clock.h"
+#include "HelperPaths.h"
 #include "ScheduleFile.h"
+#include "WakeScheduleWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +56,8 @@ private slots:
     void daylightSavingTimeChanges();
     void readsOnlyARegularFileInPlace_data();
     void readsOnlyARegularFileInPlace();
+    void readsWhatTheHostWrites_data();
+    void readsWhatTheHostWrites();
 };
 
 void TestScheduleFile::initTestCase()
@@ -83,8 +88,9 @@ void TestScheduleFile::interpretsContent_data()
     QTest::newRow("cleared") << writeWakeSchedule({}) << read << QString() << none;
     QTest::newRow("disabled with a far nextWake is not judged")
         << object(R"("nextWake": "2099-01-01T00:00:00", "enabled": false)") << read << QString() << none;
-    QTest::newRow("4097 bytes") << objectOfSize(4097) << ignored << u"it is larger than 4096 bytes"_s << none;
-    QTest::newRow("4096 bytes") << objectOfSize(4096) << read << QString() << none;
+    QTest::newRow("one byte too large") << objectOfSize(kMaxWakeScheduleBytes + 1) << ignored
+                                        << u"it is larger than 1048576 bytes"_s << none;
+    QTest::newRow("largest") << objectOfSize(kMaxWakeScheduleBytes) << read << QString() << none;
     QTest::newRow("broken json") << QByteArray(R"({"enabled": true,)") << ignored << notFormat << none;
     QTest::newRow("empty file") << QByteArray() << ignored << notFormat << none;
     QTest::newRow("repeated key") << object(R"("nextWake": "2025-03-30T06:30:00", "enabled": false, "enabled": true)")
@@ -180,7 +186,7 @@ void TestScheduleFile::readsOnlyARegularFileInPlace_data()
     QTest::newRow("directory") << u"directory"_s << int(ScheduleReading::Outcome::Ignored)
                                << u"it is not a regular file"_s;
     QTest::newRow("large sparse file") << u"sparse"_s << int(ScheduleReading::Outcome::Ignored)
-                                       << u"it is larger than 4096 bytes"_s;
+                                       << u"it is larger than 1048576 bytes"_s;
 }
 
 void TestScheduleFile::readsOnlyARegularFileInPlace()
@@ -225,6 +231,63 @@ void TestScheduleFile::readsOnlyARegularFileInPlace()
     QCOMPARE(reading.reason, reason);
     if (reading.outcome == ScheduleReading::Outcome::Read)
         QCOMPARE(reading.dueAt(), QDateTime(QDate(2025, 3, 30), QTime(6, 30)));
+}
+
+// Whatever the app can ask the host to write, the daemon reads: labels have no length limit.
+void TestScheduleFile::readsWhatTheHostWrites_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("whole"); // false: the label is too long for any file and is shortened
+
+    const QString emoji = u"\U0001F424"_s; // four bytes in UTF-8, two UTF-16 units
+    QTest::newRow("4,000 characters") << QString(4000, u'x') << true;
+    QTest::newRow("100,000 characters") << QString(100000, u'x') << true;
+    QTest::newRow("1,100 emoji") << emoji.repeated(1100) << true;
+    QTest::newRow("100,000 emoji") << emoji.repeated(100000) << true;
+    QTest::newRow("100,000 control characters, six bytes each") << QString(100000, QChar(1)) << true;
+    QTest::newRow("umlauts and quotes") << u"Wecker \"Lerche\" für Björn\\"_s.repeated(20000) << true;
+    QTest::newRow("300,000 emoji, beyond any file") << emoji.repeated(300000) << false;
+    QTest::newRow("2 million characters, beyond any file") << QString(2000000, u'y') << false;
+}
+
+void TestScheduleFile::readsWhatTheHostWrites()
+{
+    QFETCH(QString, label);
+    QFETCH(bool, whole);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const HelperPaths paths(root.path(), HostPlatform::Linux);
+    const SystemClock clock;
+    const QDateTime wake(clock.now().date().addDays(1), QTime(6, 30));
+    const QString nextWake = wake.toString(u"yyyy-MM-ddTHH:mm:ss"_s);
+
+    if (!whole)
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(u"^Wake schedule label shortened from \\d+ to \\d+ characters"_s));
+    const CommandReply reply = WakeScheduleWriter(paths, clock).update_wake_schedule(nextWake, u"06:30"_s, label);
+    QVERIFY2(reply.ok, qPrintable(reply.error));
+    QCOMPARE(reply.value.toString(), u"Wake schedule updated: "_s + nextWake);
+
+    const ScheduleReading reading = ScheduleFile(paths.current().dataDir, u"schedule.json"_s).read(clock.now());
+    QCOMPARE(reading.reason, QString());
+    QCOMPARE(int(reading.outcome), int(ScheduleReading::Outcome::Read));
+    QCOMPARE(reading.dueAt(), wake);
+    QCOMPARE(reading.schedule.alarmTime, u"06:30"_s);
+    QVERIFY(reading.schedule.label);
+    const QString& read = *reading.schedule.label;
+    if (whole) {
+        QCOMPARE(read.size(), label.size());
+        QVERIFY(read == label);
+        return;
+    }
+    // As much of the label as fits, cut between two characters.
+    QVERIFY(read.size() < label.size());
+    QVERIFY(label.startsWith(read));
+    QVERIFY(!read.isEmpty() && !read.back().isHighSurrogate());
+    const qint64 fileSize = QFileInfo(paths.current().scheduleFile).size();
+    QVERIFY2(fileSize <= kMaxWakeScheduleBytes && fileSize > kMaxWakeScheduleBytes - 4,
+        qPrintable(QString::number(fileSize)));
 }
 
 QTEST_GUILESS_MAIN(TestScheduleFile)

@@ -1,6 +1,7 @@
 #include "CommandBridge.h"
 #include "ManualClock.h"
 #include "StubTools.h"
+#include "WakeScheduleFormat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -363,8 +364,15 @@ void TestCommandBridge::wrongTypesForEveryCommandNeverCrash()
                 QJsonObject arguments {{u"minutes"_s, 1}, {u"hour"_s, 1}, {u"minute"_s, 1}, {u"language"_s, u"en"_s}};
                 arguments.insert(key, value);
                 const CommandReply reply = f.bridge->answer(name, arguments);
-                if (!reply.ok)
-                    QVERIFY2(reply.error.startsWith(u"invalid args `"_s + key + u"` for command `"_s + name),
+                // A text of the right type but too large for the wake schedule file is refused for its
+                // size (a label that large is shortened instead).
+                const bool oversized = name == u"update_wake_schedule"_s && value.isString()
+                    && value.toString().size() >= kMaxWakeScheduleBytes
+                    && (key == u"nextWake"_s || key == u"alarmTime"_s);
+                const QString expected = oversized ? u"Cannot write schedule: it would be "_s
+                                                   : u"invalid args `"_s + key + u"` for command `"_s + name;
+                if (!reply.ok || oversized)
+                    QVERIFY2(reply.error.startsWith(expected),
                         qPrintable(name + u' ' + key + u": "_s + reply.error.left(200)));
             }
         }

@@ -227,6 +227,22 @@ void TestWakeScheduleWriter::failures()
         QCOMPARE(reply.error, u"Write error: Is a directory"_s);
         QCOMPARE(f.strayFiles(f.paths.current().dataDir), QStringList {});
     }
+    {
+        // A schedule too large for the wake helper even without its label: refused, the file keeps the
+        // schedule before it.
+        Fixture f;
+        const HelperInstallation& at = f.paths.current();
+        QVERIFY(f.writer.update_wake_schedule(u"2025-03-04T06:30:00"_s, u"06:30"_s, u"Wake up"_s).ok);
+        const QByteArray before = readFile(at.scheduleFile);
+        const QString hugeNextWake(kMaxWakeScheduleBytes, u'1');
+        const qsizetype size = writeWakeSchedule({hugeNextWake, true, u"06:30"_s, u""_s}).size();
+        const CommandReply reply = f.writer.update_wake_schedule(hugeNextWake, u"06:30"_s, u"Wake up"_s);
+        QCOMPARE(reply.error,
+            u"Cannot write schedule: it would be %1 bytes, more than the %2 bytes the wake helper reads"_s.arg(size)
+                .arg(kMaxWakeScheduleBytes));
+        QCOMPARE(readFile(at.scheduleFile), before);
+        QCOMPARE(f.strayFiles(at.dataDir), QStringList {});
+    }
 }
 
 void TestWakeScheduleWriter::replacesWholeAndNeverFollowsALink()
@@ -321,7 +337,7 @@ void TestWakeScheduleWriter::awkwardLabels_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("readBack");
-    const QString big(1 << 20, u'ä');
+    const QString big(500000, u'ä'); // one megabyte in UTF-8, within what the wake helper reads
     QString controls;
     for (char16_t c = 0; c < 0x20; ++c)
         controls += QChar(c);

@@ -1,5 +1,6 @@
 #include "MacMenu.h"
 #include "MenuBarHolder.h"
+#include "ProductName.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +59,73 @@ QMessageBox* openMessageBox()
     return nullptr;
 }
 
+// What the macOS menu bar shows for bar, as Qt's Cocoa menu bar lays it out: items with the About,
+// Quit or application-specific role move into the application menu that Qt draws, titled with the
+// product name, beside the system's Services, Hide, Hide Others and Show All. Qt titles that menu's
+// items through QCoreApplication::translate("MAC_APPLICATION_MENU", ...), whatever the actions'
+// texts. A menu left with nothing but separators is not shown.
+QList<QStringList> asShownOnMacOS(const QMenuBar& bar)
+{
+    const auto systemText
+        = [](const char* text) { return QCoreApplication::translate("MAC_APPLICATION_MENU", text).arg(productName); };
+    bool about = false;
+    bool quit = false;
+    QStringList specific;
+    QList<QStringList> menus;
+    const QList<QAction*> menuActions = bar.actions();
+    for (const QAction* menuAction : menuActions) {
+        QStringList entries {menuAction->menu()->title()};
+        bool shown = false;
+        const QList<QAction*> actions = menuAction->menu()->actions();
+        for (const QAction* action : actions) {
+            if (action->isSeparator()) {
+                entries.append(u"-"_s);
+                continue;
+            }
+            switch (action->menuRole()) {
+            case QAction::AboutRole:
+                about = true;
+                continue;
+            case QAction::QuitRole:
+                quit = true;
+                continue;
+            case QAction::ApplicationSpecificRole:
+                specific.append(action->text());
+                continue;
+            case QAction::NoRole:
+                entries.append(action->text());
+                break;
+            default: // moved or not by the text, which Qt guesses at
+                entries.append(u"guessed role: "_s + action->text());
+                break;
+            }
+            shown = true;
+        }
+        if (shown)
+            menus.append(entries);
+    }
+    QStringList application {productName};
+    if (about)
+        application.append(systemText("About %1"));
+    application.append(specific);
+    application << systemText("Services") << systemText("Hide %1") << systemText("Hide Others")
+                << systemText("Show All");
+    if (quit)
+        application.append(systemText("Quit %1"));
+    menus.prepend(application);
+    return menus;
+}
+
+MenuBuildResult buildForMacOS(const QString& language)
+{
+    return buildMenuBar(language, HostPlatform::MacOS);
+}
+
+MenuBuildResult buildForLinux(const QString& language)
+{
+    return buildMenuBar(language, HostPlatform::Linux);
+}
+
 const QList<QStringList> englishMenus {
     {u"Lerchruf"_s, u"About Lerchruf"_s, u"-"_s, u"Hide Lerchruf"_s, u"-"_s, u"Quit Lerchruf"_s},
     {u"Edit"_s, u"Undo"_s, u"Redo"_s, u"-"_s, u"Cut"_s, u"Copy"_s, u"Paste"_s, u"Select All"_s},
@@ -70,6 +138,19 @@ const QList<QStringList> germanMenus {
     {u"Fenster"_s, u"Im Dock ablegen"_s, u"Zoomen"_s, u"-"_s, u"Schließen"_s},
 };
 
+const QList<QStringList> englishMacMenus {
+    {u"Lerchruf"_s, u"About Lerchruf"_s, u"Services"_s, u"Hide Lerchruf"_s, u"Hide Others"_s, u"Show All"_s,
+        u"Quit Lerchruf"_s},
+    englishMenus.at(1),
+    englishMenus.at(2),
+};
+const QList<QStringList> germanMacMenus {
+    {u"Lerchruf"_s, u"Über Lerchruf"_s, u"Dienste"_s, u"Lerchruf ausblenden"_s, u"Andere ausblenden"_s,
+        u"Alle einblenden"_s, u"Lerchruf beenden"_s},
+    germanMenus.at(1),
+    germanMenus.at(2),
+};
+
 } // namespace
 
 class TestMenuBar : public QObject
@@ -80,6 +161,8 @@ private Q_SLOTS:
     void cleanup();
     void structureAndLabelsAfterRebuild_data();
     void structureAndLabelsAfterRebuild();
+    void macMenuBarShowsEachApplicationItemOnce_data();
+    void macMenuBarShowsEachApplicationItemOnce();
     void standardRolesAndShortcuts();
     void aboutBoxShowsNameAndVersion_data();
     void aboutBoxShowsNameAndVersion();
@@ -118,7 +201,7 @@ void TestMenuBar::structureAndLabelsAfterRebuild()
     QFETCH(QStringList, languages);
     QFETCH(QList<QStringList>, expected);
 
-    MenuBarHolder holder;
+    MenuBarHolder holder(buildForLinux);
     QPointer<QMenuBar> previous;
     for (const QString& language : std::as_const(languages)) {
         QCOMPARE(holder.languageHook()(language), std::nullopt);
@@ -138,6 +221,30 @@ void TestMenuBar::structureAndLabelsAfterRebuild()
         for (const QAction* action : actions)
             QVERIFY(action->isEnabled());
     }
+}
+
+void TestMenuBar::macMenuBarShowsEachApplicationItemOnce_data()
+{
+    QTest::addColumn<QStringList>("languages"); // reported one after the other
+    QTest::addColumn<QList<QStringList>>("expected");
+
+    QTest::newRow("de") << QStringList {u"de"_s} << germanMacMenus;
+    QTest::newRow("en") << QStringList {u"en"_s} << englishMacMenus;
+    QTest::newRow("de then en") << QStringList {u"de"_s, u"en"_s} << englishMacMenus;
+    QTest::newRow("en then de-AT") << QStringList {u"en"_s, u"de-AT"_s} << germanMacMenus;
+}
+
+// About, Hide and Quit once each, in the application menu and in the bar's language; then Edit and
+// Window.
+void TestMenuBar::macMenuBarShowsEachApplicationItemOnce()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QList<QStringList>, expected);
+
+    MenuBarHolder holder(buildForMacOS);
+    for (const QString& language : std::as_const(languages))
+        QCOMPARE(holder.set_menu_language(language), std::nullopt);
+    QCOMPARE(asShownOnMacOS(*holder.menuBar()), expected);
 }
 
 void TestMenuBar::standardRolesAndShortcuts()
@@ -197,7 +304,7 @@ void TestMenuBar::failedBuildKeepsTheBarInUse()
 {
     bool fail = false;
     MenuBarHolder holder([&fail](const QString& language) {
-        return fail ? MenuBuildResult {nullptr, u"Menu could not be created"_s} : build_macos_menu(language);
+        return fail ? MenuBuildResult {nullptr, u"Menu could not be created"_s} : buildForLinux(language);
     });
     QCOMPARE(holder.set_menu_language(u"de"_s), std::nullopt);
     QMenuBar* inUse = holder.menuBar();
@@ -206,6 +313,8 @@ void TestMenuBar::failedBuildKeepsTheBarInUse()
     QCOMPARE(holder.set_menu_language(u"en"_s), std::optional(u"Menu could not be created"_s));
     QCOMPARE(holder.menuBar(), inUse);
     QCOMPARE(describe(*holder.menuBar()), germanMenus);
+    // The application menu that macOS draws stays in the bar's language too.
+    QCOMPARE(QCoreApplication::translate("MAC_APPLICATION_MENU", "Hide %1"), u"%1 ausblenden"_s);
 }
 
 void TestMenuBar::editActionsWorkOnTheFocusedTextField()
