@@ -6,9 +6,6 @@
 #include "WakeScheduleFormat.h"
 
 #include <QDateTime>
-#include <QFile>
-
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +22,7 @@ CommandReply WakeScheduleWriter::update_wake_schedule(const std::optional<QStrin
         return commandError(u"Cannot create directory: "_s + *failure);
     // World-writable so every user's instance can write the schedule, sticky so no user can delete or
     // replace another's file in it (the install script creates the folder the same way).
-    (void)::chmod(QFile::encodeName(installation.dataDir).constData(), 01777);
+    (void)setFolderMode(installation.dataDir, 01777);
 
     const WakeSchedule schedule {nextWake, nextWake.has_value(), alarmTime, label};
     if (const auto failure = replaceFileContent(installation.scheduleFile, writeWakeSchedule(schedule), 0666))
