@@ -47,9 +47,17 @@ bool CommandBridge::isCommand(const QString& name)
     return commandNames().contains(name, Qt::CaseSensitive);
 }
 
-bool CommandBridge::runsOnMainThread(const QString& name)
+bool CommandBridge::changesState(const QString& name)
 {
-    return name == u"set_menu_language"_s;
+    static const QStringList names {
+        u"prevent_sleep"_s,
+        u"schedule_wake"_s,
+        u"install_wake_helper"_s,
+        u"uninstall_wake_helper"_s,
+        u"update_wake_schedule"_s,
+        u"set_menu_language"_s,
+    };
+    return names.contains(name, Qt::CaseSensitive);
 }
 
 std::optional<CommandReply> CommandBridge::handle(const QString& name, const QJsonObject& arguments) const

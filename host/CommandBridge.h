@@ -47,7 +47,9 @@ struct HostSetup
 // converted in the table's order and the first failure is the answer; the command then does not
 // run. Results: texts as JSON strings, booleans, the status as a JSON object, null for
 // set_menu_language. Calls share nothing and may run on any thread, concurrently;
-// set_menu_language hands its work to the main thread and waits for it there.
+// set_menu_language hands its work to the main thread and waits for it there, so it must not be
+// called from a thread that the main thread waits for. Keeping the state-changing commands in the
+// order they were sent is the caller's business (see AsyncCommandCaller).
 class CommandBridge
 {
 public:
@@ -58,8 +60,11 @@ public:
     // The command names, in table order.
     static const QStringList& commandNames();
     static bool isCommand(const QString& name);
-    // Commands whose work belongs on the main thread (menu work).
-    static bool runsOnMainThread(const QString& name);
+    // Commands that change state outside the call (a file, a started tool, the installation, the
+    // menu bar): prevent_sleep, schedule_wake, install_wake_helper, uninstall_wake_helper,
+    // update_wake_schedule, set_menu_language. Of two such calls the one sent later must take effect
+    // later. Every other command only reads, or only starts a tool that nothing later depends on.
+    static bool changesState(const QString& name);
 
     // The shell's handler: nothing when the name is not in the table (the request is not taken),
     // otherwise the command's answer.

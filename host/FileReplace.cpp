@@ -1,5 +1,7 @@
 #include "FileReplace.h"
 
+#include "SharedFolderFile.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -7,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -49,19 +53,83 @@ bool isPermissionError(int error)
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// The old way: cut the file and write it again. Readers may see it half-written, so this is only
-// the fallback for a file that may be written but not replaced.
-std::optional<QString> writeInPlace(const QByteArray& target, const QByteArray& content, std::optional<mode_t> mode)
+class Fd
 {
-    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0)
+public:
+    explicit Fd(int fd)
+        : m_fd(fd)
+    { }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// A file's path split into its folder (without a trailing slash) and its name.
+struct FolderAndName
+{
+    QByteArray folder;
+    QByteArray name;
+};
+
+FolderAndName split(const QString& path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const qsizetype slash = target.lastIndexOf('/');
+    if (slash < 0)
+        return {".", target};
+    return {slash == 0 ? QByteArray("/") : target.left(slash), target.mid(slash + 1)};
+}
+
+// Why opening a folder without following a link failed.
+QString folderError(const QByteArray& folder, int error)
+{
+    struct stat info
+    {
+    };
+    if (::lstat(folder.constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        return QFile::decodeName(folder) + u" is a symbolic link, not a folder"_s;
+    return osDescription(error);
+}
+
+// The folder itself, never a link in its place, so that every step below works in the folder
+// that was checked even if its name is swapped meanwhile.
+int openFolder(const QByteArray& folder)
+{
+    return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+std::optional<QString> overwriteIn(
+    int folderFd, const QString& path, const QByteArray& name, const QByteArray& content, std::optional<mode_t> mode)
+{
+    // Not cut at open: what is there is checked first. O_NONBLOCK: a FIFO nobody reads would
+    // otherwise hold the open forever.
+    const Fd fd(::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
+    struct stat info
+    {
+    };
+    if (fd.get() < 0) {
+        const int error = errno;
+        if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode))
+            return notARegularFile(path, info.st_mode);
+        return osDescription(error);
+    }
+    if (::fstat(fd.get(), &info) != 0)
         return osDescription(errno);
-    applyMode(fd, mode);
-    int error = writeAll(fd, content);
-    const int closeError = closeChecked(fd);
-    if (!error)
-        error = closeError;
-    if (error)
+    if (!S_ISREG(info.st_mode))
+        return notARegularFile(path, info.st_mode);
+    (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    if (::ftruncate(fd.get(), 0) != 0)
+        return osDescription(errno);
+    applyMode(fd.get(), mode);
+    if (const int error = writeAll(fd.get(), content))
         return osDescription(error);
     return std::nullopt;
 }
@@ -76,50 +144,72 @@ std::optional<QString> createDirectories(const QString& path)
         if (end < encoded.size() && encoded.at(end) != '/')
             continue;
         const QByteArray prefix = encoded.left(end);
+        const bool last = end == encoded.size();
         if (::mkdir(prefix.constData(), 0777) == 0)
             continue;
         const int error = errno;
         struct stat info
         {
         };
-        if (error == EEXIST && ::stat(prefix.constData(), &info) == 0 && S_ISDIR(info.st_mode))
-            continue;
-        if (end < encoded.size() && ::stat(prefix.constData(), &info) == 0 && S_ISDIR(info.st_mode))
-            continue; // an existing parent we may not write to (e.g. "/Users"): fine, go on down
+        if (last) {
+            // The folder itself must be one, not a link to a folder elsewhere.
+            if (error == EEXIST && ::lstat(prefix.constData(), &info) == 0) {
+                if (S_ISDIR(info.st_mode))
+                    continue;
+                if (S_ISLNK(info.st_mode))
+                    return path + u" is a symbolic link, not a folder"_s;
+            }
+            return osDescription(error);
+        }
+        if (::stat(prefix.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            continue; // an existing parent, maybe one we may not write to (e.g. "/Users"): go on down
         return osDescription(error);
     }
     return std::nullopt;
 }
 
+std::optional<QString> setFolderMode(const QString& path, mode_t mode)
+{
+    const QByteArray folder = QFile::encodeName(path);
+    const Fd fd(openFolder(folder));
+    if (fd.get() < 0)
+        return folderError(folder, errno);
+    if (::fchmod(fd.get(), mode) != 0)
+        return osDescription(errno);
+    return std::nullopt;
+}
+
 std::optional<QString> replaceFileContent(const QString& path, const QByteArray& content, std::optional<mode_t> mode)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray directory = slash >= 0 ? target.left(slash + 1) : QByteArray();
-    const QByteArray baseName = target.mid(slash + 1);
+    const auto [folder, name] = split(path);
+    const Fd folderFd(openFolder(folder));
+    if (folderFd.get() < 0)
+        return folderError(folder, errno);
 
     if (!mode) {
         // Keep the bits an in-place write would have kept.
         struct stat existing
         {
         };
-        if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        if (::fstatat(folderFd.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(existing.st_mode)) {
             mode = existing.st_mode & 07777;
+        }
     }
 
     QByteArray temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = directory + '.' + baseName + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
-            + ".tmp";
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        temporary = '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+        fd = ::openat(
+            folderFd.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
         const int error = errno;
         if (isPermissionError(error))
-            return writeInPlace(target, content, mode);
+            return overwriteIn(folderFd.get(), path, name, content, mode);
         return osDescription(error);
     }
 
@@ -128,13 +218,23 @@ std::optional<QString> replaceFileContent(const QString& path, const QByteArray&
     const int closeError = closeChecked(fd);
     if (!error)
         error = closeError;
-    if (!error && ::rename(temporary.constData(), target.constData()) != 0)
+    // Replaces whatever has the name (a file, a FIFO, a link), never what a link points to.
+    if (!error && ::renameat(folderFd.get(), temporary.constData(), folderFd.get(), name.constData()) != 0)
         error = errno;
     if (!error)
         return std::nullopt;
 
-    ::unlink(temporary.constData());
+    ::unlinkat(folderFd.get(), temporary.constData(), 0);
     if (isPermissionError(error))
-        return writeInPlace(target, content, mode);
+        return overwriteIn(folderFd.get(), path, name, content, mode);
     return osDescription(error);
+}
+
+std::optional<QString> overwriteFileContent(const QString& path, const QByteArray& content, std::optional<mode_t> mode)
+{
+    const auto [folder, name] = split(path);
+    const Fd folderFd(openFolder(folder));
+    if (folderFd.get() < 0)
+        return folderError(folder, errno);
+    return overwriteIn(folderFd.get(), path, name, content, mode);
 }

@@ -1,6 +1,7 @@
 #include "ProcessLauncher.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,18 +159,24 @@ int waitForExit(pid_t pid)
     return -1;
 }
 
-// A pipe whose ends are closed in the child on exec; only the dup2'd copies survive there.
-bool makePipe(int fds[2])
+// An anonymous file for one of the program's output streams: created in the temporary folder,
+// unlinked at once, closed in the child on exec (only the dup2'd copy survives there). Files
+// rather than pipes, so that the program never dies of SIGPIPE when the host has ended before it
+// (an installer still in its approval dialog when the window closes must run to its end), and
+// so that a program that leaves a background child holding its output does not hold up the host.
+int anonymousFile()
 {
+    QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/lerchruf-output.XXXXXX";
 #ifdef __linux__
-    return ::pipe2(fds, O_CLOEXEC) == 0;
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
 #else
-    if (::pipe(fds) != 0)
-        return false;
-    ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    ::fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    return true;
+    const int fd = ::mkstemp(pattern.data());
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 #endif
+    if (fd >= 0)
+        ::unlink(pattern.constData());
+    return fd;
 }
 
 void closeFd(int& fd)
@@ -180,32 +186,21 @@ void closeFd(int& fd)
     fd = -1;
 }
 
-// Reads both pipes to their end without letting either fill up and stall the child.
-void drain(int outFd, int errFd, QByteArray& out, QByteArray& err)
+// Everything the program wrote to the file, from its start.
+QByteArray readBack(int fd)
 {
-    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-    QByteArray* sinks[2] = {&out, &err};
-    int open = 2;
+    QByteArray content;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return content;
     char buffer[16384];
-    while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || fds[i].revents == 0)
-                continue;
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                sinks[i]->append(buffer, n);
-            } else if (n == 0 || errno != EINTR) {
-                ::close(fds[i].fd);
-                fds[i].fd = -1; // poll() ignores negative descriptors
-                --open;
-            }
-        }
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            content.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break;
     }
+    return content;
 }
 
 } // namespace
@@ -260,19 +255,18 @@ CapturedRun ProcessLauncher::run_captured(const QString& program, const QStringL
         return run;
     }
 
-    int outPipe[2] = {-1, -1};
-    int errPipe[2] = {-1, -1};
-    if (!makePipe(outPipe) || !makePipe(errPipe)) {
+    int outFile = anonymousFile();
+    int errFile = outFile >= 0 ? anonymousFile() : -1;
+    if (errFile < 0) {
         run.startFailure = osDescription(errno);
-        closeFd(outPipe[0]);
-        closeFd(outPipe[1]);
+        closeFd(outFile);
         return run;
     }
 
     FileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(actions.get(), outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(actions.get(), errPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(actions.get(), outFile, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(actions.get(), errFile, STDERR_FILENO);
 
     CStringArray argv = argumentVector(QFile::encodeName(program), arguments);
     CStringArray envp = environmentWithPath(searchPath);
@@ -280,19 +274,18 @@ CapturedRun ProcessLauncher::run_captured(const QString& program, const QStringL
     pid_t pid = 0;
     const int error
         = ::posix_spawn(&pid, resolved.path.constData(), actions.get(), attributes.get(), argv.data(), envp.data());
-    closeFd(outPipe[1]);
-    closeFd(errPipe[1]);
     if (error != 0) {
-        closeFd(outPipe[0]);
-        closeFd(errPipe[0]);
+        closeFd(outFile);
+        closeFd(errFile);
         run.startFailure = osDescription(error);
         return run;
     }
 
-    QByteArray out;
-    QByteArray err;
-    drain(outPipe[0], errPipe[0], out, err); // closes both read ends
     run.exitStatus = waitForExit(pid);
+    const QByteArray out = readBack(outFile);
+    const QByteArray err = readBack(errFile);
+    closeFd(outFile);
+    closeFd(errFile);
     run.standardOutput = QString::fromUtf8(out);
     run.standardError = QString::fromUtf8(err);
     return run;

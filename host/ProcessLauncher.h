@@ -39,7 +39,11 @@ public:
     std::optional<QString> start_detached(const QString& program, const QStringList& arguments) const;
 
     // Runs the program to its end with standard input from /dev/null and returns its exit status
-    // and both outputs. Blocks the calling thread for as long as the program runs.
+    // and both outputs. Blocks the calling thread for as long as the program runs. The outputs
+    // are collected in anonymous temporary files rather than pipes, so a program that outlives a
+    // host that stopped waiting for it (an installer when the program quits) is never killed by a
+    // broken pipe; what a background child of the program writes after the program's exit is
+    // not waited for.
     CapturedRun run_captured(const QString& program, const QStringList& arguments) const;
 
 private:

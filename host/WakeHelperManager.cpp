@@ -3,6 +3,7 @@
 #include "CommandResult.h"
 #include "HelperInstallChecks.h"
 #include "JsonText.h"
+#include "SharedFolderFile.h"
 #include "WakeScheduleFormat.h"
 
 #include <QDir>
@@ -15,17 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::optional<QByteArray> readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return content;
-}
 
 QJsonValue optionalText(const std::optional<QString>& text)
 {
@@ -128,14 +118,14 @@ WakeHelperStatus WakeHelperManager::get_wake_helper_status() const
     const CapturedRun jobs = m_launcher.run_captured(jobList.program, jobList.arguments);
     status.daemon_loaded = !jobs.startFailure && jobs.standardOutput.contains(selected.label);
 
-    if (const auto content = readWholeFile(selected.scheduleFile)) {
+    if (const auto content = readRegularFile(selected.scheduleFile)) {
         if (const auto schedule = readWakeSchedule(*content)) {
             status.has_schedule = schedule->enabled && schedule->nextWake.has_value();
             status.next_wake = schedule->nextWake;
         }
     }
 
-    if (const auto log = readWholeFile(selected.logFile))
+    if (const auto log = readRegularFile(selected.logFile))
         status.log_tail = logTail(*log);
     return status;
 }

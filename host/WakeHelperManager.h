@@ -45,7 +45,9 @@ public:
         ResourceDirProvider resourceDir);
 
     bool is_wake_helper_installed() const;
-    // Waits for the job-list tool. Degrades member by member, never fails.
+    // Waits for the job-list tool. Degrades member by member, never fails. The schedule and the log
+    // are read only when they are regular files (a FIFO or a link in the shared folder counts as
+    // no file), so nothing but the tool can hold the answer up.
     WakeHelperStatus get_wake_helper_status() const;
     // Runs "helpers/install.sh <helpers dir>" as administrator and waits, approval dialog included.
     // "Wake Helper installed successfully.\n<script output>"; errors "Resource dir error: ...",

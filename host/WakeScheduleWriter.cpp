@@ -7,9 +7,6 @@
 #include "WakeScheduleFormat.h"
 
 #include <QDateTime>
-#include <QFile>
-
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -77,7 +74,7 @@ CommandReply WakeScheduleWriter::update_wake_schedule(const std::optional<QStrin
         return commandError(u"Cannot create directory: "_s + *failure);
     // World-writable so every user's instance can write the schedule, sticky so no user can delete or
     // replace another's file in it (the install script creates the folder the same way).
-    (void)::chmod(QFile::encodeName(installation.dataDir).constData(), 01777);
+    (void)setFolderMode(installation.dataDir, 01777);
 
     if (const auto failure = replaceFileContent(installation.scheduleFile, fitted.bytes, 0666))
         return commandError(u"Cannot write schedule: "_s + *failure);

@@ -63,8 +63,10 @@ int run()
     menu.setShortcutWindow(&window);
 
     // 3. The host: its command table, reached by the interface through an asynchronous caller.
+    // Quitting does not wait for a command still running (an open approval dialog, a hung tool):
+    // such a command keeps the bridge alive on its own thread, so the bridge borrows nothing from
+    // this function but the menu hook (see AsyncCommandCaller), and keeps its own clock.
     HostSetup setup;
-    setup.clock = &clock;
     setup.resourceDir = &locateResources;
     setup.menuContext = &app;
     setup.setMenuLanguage = menu.languageHook();

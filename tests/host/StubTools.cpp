@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 StubTools::StubTools()
@@ -80,4 +85,26 @@ void touchFile(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     writeFile(path, {});
+}
+
+bool endsWithoutBlocking(const std::function<void()>& work, const std::function<void()>& unblock)
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread worker([&] {
+        work();
+        const std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+    bool inTime = false;
+    {
+        std::unique_lock lock(mutex);
+        inTime = ended.wait_for(lock, std::chrono::seconds(20), [&done] { return done; });
+    }
+    if (!inTime)
+        unblock();
+    worker.join();
+    return inTime;
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // A folder of stand-in tools for the host's ProcessLauncher. Each stub records the arguments of
 // every run, then writes the standard output and error it was given and exits with its status.
 // Hand binDir() to the launcher as its search path.
@@ -32,3 +34,8 @@ private:
 
 // Creates an empty file (and its folders) at path.
 void touchFile(const QString& path);
+
+// Runs work on a thread of its own and waits for it to end, for 20 s at most. True when it ended;
+// otherwise unblock() is called to free it (e.g. by opening the FIFO it waits on), the thread is
+// joined, and the answer is false. For checks that something never blocks.
+bool endsWithoutBlocking(const std::function<void()>& work, const std::function<void()>& unblock);

@@ -3,34 +3,50 @@
 #include "ManualClock.h"
 #include "StubTools.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// The host as the program sets it up, re-rooted in a folder: paths under root, tools from binDir.
+std::shared_ptr<CommandBridge> makeBridge(const QString& root, const QString& binDir, HostPlatform platform,
+    const Clock* clock = nullptr, MenuLanguageHandler menu = {})
+{
+    HostSetup setup;
+    setup.platform = platform;
+    setup.pathRoot = root;
+    setup.searchPath = binDir;
+    setup.resourceDir = [root] { return ResourceDirLookup {QDir(root).filePath(u"resources"_s), {}}; };
+    setup.clock = clock;
+    setup.setMenuLanguage = std::move(menu);
+    return std::make_shared<CommandBridge>(std::move(setup));
+}
+
 struct Fixture
 {
-    Fixture()
+    explicit Fixture(HostPlatform platform = HostPlatform::MacOS)
     {
-        HostSetup setup;
-        setup.platform = HostPlatform::MacOS;
-        setup.pathRoot = root.path();
-        setup.searchPath = tools.binDir();
-        setup.resourceDir = [this] { return ResourceDirLookup {root.filePath(u"resources"_s), {}}; };
-        setup.clock = &clock;
-        setup.setMenuLanguage = [this](const QString& language) -> std::optional<QString> {
-            menuThread = QThread::currentThread();
-            menuLanguages.append(language);
-            return std::nullopt;
-        };
-        caller = std::make_unique<AsyncCommandCaller>(std::make_shared<CommandBridge>(std::move(setup)));
+        caller = std::make_unique<AsyncCommandCaller>(makeBridge(
+            root.path(), tools.binDir(), platform, &clock, [this](const QString& language) -> std::optional<QString> {
+                menuThread = QThread::currentThread();
+                menuLanguages.append(language);
+                return std::nullopt;
+            }));
     }
 
     StubTools tools;
@@ -68,6 +84,10 @@ private slots:
     void aWaitingCommandHoldsUpNoOther();
     void everyCallGetsExactlyOneReply();
     void destroyingTheCallerDropsDueReplies();
+    void schedulesAreWrittenInTheOrderSent();
+    void stateChangesRunOneAtATimeInOrder();
+    void destroyingTheCallerNeverWaitsForARunningCommand();
+    void quittingLeavesARunningInstallerToFinish();
 };
 
 void TestAsyncCommandCaller::replyComesLaterOnTheCallersThread()
@@ -170,5 +190,247 @@ void TestAsyncCommandCaller::destroyingTheCallerDropsDueReplies()
     QVERIFY(!called);
 }
 
-QTEST_GUILESS_MAIN(TestAsyncCommandCaller)
+// Two schedules sent back to back: the file must hold the later one, every time. Run concurrently,
+// the earlier write could be renamed into place last.
+void TestAsyncCommandCaller::schedulesAreWrittenInTheOrderSent()
+{
+    Fixture f;
+    const QString scheduleFile = HelperPaths(f.root.path(), HostPlatform::MacOS).current().scheduleFile;
+    constexpr int pairs = 500;
+    int wrongOrder = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        int replies = 0;
+        const auto counted = [&replies](const CommandReply& reply) {
+            QVERIFY2(reply.ok, qPrintable(reply.error));
+            ++replies;
+        };
+        f.caller->call(u"update_wake_schedule"_s, {{u"nextWake"_s, u"older"_s}}, counted);
+        f.caller->call(u"update_wake_schedule"_s, {{u"nextWake"_s, u"newer"_s}}, counted);
+        QTRY_COMPARE_WITH_TIMEOUT(replies, 2, 20000);
+        QFile file(scheduleFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY2(content.contains("\"nextWake\": \"older\"") || content.contains("\"nextWake\": \"newer\""),
+            content.constData());
+        if (content.contains("\"older\""))
+            ++wrongOrder;
+    }
+    QCOMPARE(wrongOrder, 0);
+}
+
+// A blocked installer holds up the state changes sent after it (they must not overtake it), but
+// not a read-only query; once it ends, the rest run in the order sent.
+void TestAsyncCommandCaller::stateChangesRunOneAtATimeInOrder()
+{
+    Fixture f(HostPlatform::Linux);
+    touchFile(f.root.filePath(u"resources/helpers/install.sh"_s));
+    const QByteArray gate = QFile::encodeName(f.root.filePath(u"gate"_s));
+    QCOMPARE(::mkfifo(gate.constData(), 0600), 0);
+    const int gateFd = ::open(gate.constData(), O_RDWR);
+    QVERIFY(gateFd >= 0);
+    f.tools.add(u"pkexec"_s, 0, {}, {}, "read line < '" + gate + "'");
+    f.tools.add(u"systemd-inhibit"_s);
+
+    QStringList order;
+    const auto note = [&order](const QString& what) {
+        return [&order, what](const CommandReply& reply) {
+            QVERIFY2(reply.ok, qPrintable(what + u": "_s + reply.error));
+            order.append(what);
+        };
+    };
+    f.caller->call(u"install_wake_helper"_s, {}, note(u"install"_s));
+    f.caller->call(u"update_wake_schedule"_s, {{u"nextWake"_s, u"after install"_s}}, note(u"schedule"_s));
+    f.caller->call(u"prevent_sleep"_s, {{u"minutes"_s, 5}}, note(u"prevent"_s));
+    f.caller->call(u"set_menu_language"_s, {{u"language"_s, u"de"_s}}, note(u"menu"_s));
+    f.caller->call(u"is_wake_helper_installed"_s, {}, note(u"query"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(order, QStringList {u"query"_s}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(u"pkexec"_s).size(), 1, 20000);
+    // The installer still waits for its approval: nothing sent after it has happened.
+    QVERIFY(!QFile::exists(HelperPaths(f.root.path(), HostPlatform::Linux).current().scheduleFile));
+    QVERIFY(f.menuLanguages.isEmpty());
+    QCOMPARE(order, QStringList {u"query"_s});
+
+    QCOMPARE(::write(gateFd, "go\n", 3), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 5, 20000);
+    ::close(gateFd);
+    QCOMPARE(order, (QStringList {u"query"_s, u"install"_s, u"schedule"_s, u"prevent"_s, u"menu"_s}));
+    QCOMPARE(f.menuLanguages, QStringList {u"de"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(u"systemd-inhibit"_s).size(), 1, 20000);
+}
+
+namespace {
+
+// Opens a gate FIFO's write end when told to, or by itself once a generous bound has passed, so
+// that a test whose subject waits for the gated tool fails instead of hanging. fired() tells which.
+class GateWatchdog
+{
+public:
+    GateWatchdog(QByteArray gate, int lines)
+        : m_gate(std::move(gate))
+        , m_lines(lines)
+        , m_thread([this] {
+            std::unique_lock lock(m_mutex);
+            if (!m_condition.wait_for(lock, std::chrono::seconds(60), [this] { return m_opened; })) {
+                m_fired = true;
+                openLocked();
+            }
+        })
+    { }
+    ~GateWatchdog()
+    {
+        open();
+        m_thread.join();
+    }
+
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        openLocked();
+        m_condition.notify_all();
+    }
+    bool fired()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_fired;
+    }
+
+private:
+    void openLocked()
+    {
+        if (m_opened)
+            return;
+        m_opened = true;
+        const int fd = ::open(m_gate.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            for (int i = 0; i < m_lines; ++i)
+                (void)!::write(fd, "go\n", 3);
+            ::close(fd);
+        }
+    }
+
+    QByteArray m_gate;
+    int m_lines;
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_opened = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+// A FIFO that stays open for reading, so stubs can block on "read line < gate" until it opens.
+struct Gate
+{
+    explicit Gate(const QString& fifoPath)
+        : path(QFile::encodeName(fifoPath))
+    {
+        if (::mkfifo(path.constData(), 0600) == 0)
+            holder = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    }
+    ~Gate()
+    {
+        if (holder >= 0)
+            ::close(holder);
+    }
+    QByteArray path;
+    int holder = -1;
+};
+
+} // namespace
+
+// The approval dialog of an install is open and a status query's tool hangs: the caller goes away
+// (as when the window closes) without waiting for either.
+void TestAsyncCommandCaller::destroyingTheCallerNeverWaitsForARunningCommand()
+{
+    Fixture f(HostPlatform::Linux);
+    touchFile(f.root.filePath(u"resources/helpers/install.sh"_s));
+    Gate gate(f.root.filePath(u"gate"_s));
+    QVERIFY(gate.holder >= 0);
+    f.tools.add(u"pkexec"_s, 0, {}, {}, "read line < '" + gate.path + "'");
+    f.tools.add(u"systemctl"_s, 0, {}, {}, "read line < '" + gate.path + "'");
+    GateWatchdog watchdog(gate.path, 2);
+
+    bool replied = false;
+    f.caller->call(u"install_wake_helper"_s, {}, [&replied](const CommandReply&) { replied = true; });
+    f.caller->call(u"get_wake_helper_status"_s, {}, [&replied](const CommandReply&) { replied = true; });
+    f.caller->call(u"update_wake_schedule"_s, {}, [&replied](const CommandReply&) { replied = true; });
+    QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(u"pkexec"_s).size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(u"systemctl"_s).size(), 1, 20000);
+
+    f.caller.reset();
+    QVERIFY2(!watchdog.fired(), "destroying the caller waited for the running commands");
+    watchdog.open();
+    QCoreApplication::processEvents();
+    QVERIFY(!replied);
+    // The schedule queued behind the installer was dropped, not written.
+    QVERIFY(!QFile::exists(HelperPaths(f.root.path(), HostPlatform::Linux).current().scheduleFile));
+}
+
+namespace {
+
+constexpr char quitWhileBusyMode[] = "--quit-while-busy";
+
+// The child process of quittingLeavesARunningInstallerToFinish: the host as the program sets it up,
+// an install and a status query sent, then the program ends as it does when its window closes (the
+// caller goes, main returns) once its standard input closes.
+int quitWhileBusy(const QString& root, const QString& binDir)
+{
+    int argc = 1;
+    char name[] = "quit-while-busy";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    auto caller = std::make_unique<AsyncCommandCaller>(makeBridge(root, binDir, HostPlatform::Linux));
+    caller->call(u"install_wake_helper"_s, {}, {});
+    caller->call(u"get_wake_helper_status"_s, {}, {});
+    while (std::fgetc(stdin) != EOF) { }
+    caller.reset();
+    return 0;
+}
+
+} // namespace
+
+// The program ends while an installer waits for its approval and a status query hangs. The
+// process must end without waiting for them, and the installer must still run to its end
+// afterwards, output included, rather than die with the program.
+void TestAsyncCommandCaller::quittingLeavesARunningInstallerToFinish()
+{
+    StubTools tools;
+    QTemporaryDir root;
+    touchFile(root.filePath(u"resources/helpers/install.sh"_s));
+    Gate gate(root.filePath(u"gate"_s));
+    QVERIFY(gate.holder >= 0);
+    const QByteArray finished = QFile::encodeName(root.filePath(u"installer-finished"_s));
+    tools.add(u"pkexec"_s, 0, "Installing\n", {},
+        "read line < '" + gate.path + "'\necho 'Installed the daemon'\necho 'Started it' >&2\ntouch '" + finished
+            + "'");
+    tools.add(u"systemctl"_s, 0, {}, {}, "read line < '" + gate.path + "'");
+    GateWatchdog watchdog(gate.path, 2);
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(
+        QCoreApplication::applicationFilePath(), {QString::fromLatin1(quitWhileBusyMode), root.path(), tools.binDir()});
+    QVERIFY2(program.waitForStarted(20000), qPrintable(program.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"pkexec"_s).size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"systemctl"_s).size(), 1, 20000);
+
+    program.closeWriteChannel(); // the window closes
+    QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 30000);
+    QVERIFY2(!watchdog.fired(), "the program waited for its running commands before it ended");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    watchdog.open(); // the user approves
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromLocal8Bit(finished)), 20000);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], quitWhileBusyMode) == 0)
+        return quitWhileBusy(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    QCoreApplication app(argc, argv);
+    TestAsyncCommandCaller test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_asynccommandcaller.moc"

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(HostPlatform)
@@ -30,6 +32,7 @@ private slots:
     void setMenuLanguage_data();
     void setMenuLanguage();
     void setMenuLanguageFromAWorkerRunsOnTheMainThread();
+    void wrongTypesForEveryCommandNeverCrash_data();
     void wrongTypesForEveryCommandNeverCrash();
 };
 
@@ -66,6 +69,25 @@ struct Fixture
     ManualClock clock;
     std::unique_ptr<CommandBridge> bridge;
 };
+
+const QStringList powerTools {u"caffeinate"_s, u"systemd-inhibit"_s, u"xdg-screensaver"_s};
+
+// A refused call starts no tool. A tool that did start would record its run a moment later, so a
+// valid call is made after it and its record awaited: the refused call's record, had there been
+// one, comes first. Then the only run on record must be the valid one.
+void expectNoToolStarted(Fixture& f, HostPlatform platform)
+{
+    for (const QString& stub : powerTools)
+        f.tools.add(stub);
+    QVERIFY(f.bridge->answer(u"prevent_sleep"_s, QJsonObject {{u"minutes"_s, 1}}).ok);
+    const ToolCommand marker = PlatformTools(platform).keepDisplayAwake(60);
+    QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(marker.program).size(), 1, 20000);
+    for (const QString& stub : powerTools) {
+        const QList<QStringList> expected
+            = stub == marker.program ? QList<QStringList> {marker.arguments} : QList<QStringList> {};
+        QCOMPARE(f.tools.calls(stub), expected);
+    }
+}
 
 } // namespace
 
@@ -219,10 +241,11 @@ void TestCommandBridge::commands()
         QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(tool).size(), 1, 20000);
         QCOMPARE(f.tools.calls(tool).constFirst(), toolArgs);
     }
-    // A refused call touches nothing: no schedule file appears.
+    // A refused call touches nothing: no schedule file appears and no tool starts.
     if (!answer->ok) {
         const HelperPaths paths(f.root.path(), platform);
         QVERIFY(!QFile::exists(paths.current().scheduleFile));
+        expectNoToolStarted(f, platform);
     }
 }
 
@@ -345,38 +368,80 @@ void TestCommandBridge::setMenuLanguageFromAWorkerRunsOnTheMainThread()
     QCOMPARE(menuThread, QThread::currentThread());
 }
 
-// Every command, every argument slot, every wrong kind of value: always an answer, never a crash,
-// and for commands with arguments a conversion error.
-void TestCommandBridge::wrongTypesForEveryCommandNeverCrash()
+// Every command with arguments, each of its arguments, each kind of value that argument does not
+// take: always the conversion error naming that argument, and nothing runs.
+void TestCommandBridge::wrongTypesForEveryCommandNeverCrash_data()
 {
-    Fixture f(HostPlatform::Linux, [](const QString&) { return std::optional<QString>(); });
-    const QList<QJsonValue> wrong {QJsonValue(QJsonValue::Null), true, -5, 1.5, 1e300, u"text"_s,
-        QString(1 << 20, u'x'), QString::fromUtf8("\xff\xfe\x01"), QJsonArray {1}, QJsonObject {{u"a"_s, 1}}};
-    const QStringList keys {
-        u"minutes"_s, u"hour"_s, u"minute"_s, u"nextWake"_s, u"alarmTime"_s, u"label"_s, u"language"_s};
-    for (const QString& name : CommandBridge::commandNames()) {
-        if (name.contains(u"install"_s) || name == u"get_wake_helper_status"_s || name == u"prevent_sleep"_s
-            || name == u"wake_screen"_s || name == u"notify_missed_alarm"_s) {
-            continue; // no arguments (or tools) to trip over beyond what the table rows cover
-        }
-        for (const QString& key : keys) {
-            for (const QJsonValue& value : wrong) {
-                QJsonObject arguments {{u"minutes"_s, 1}, {u"hour"_s, 1}, {u"minute"_s, 1}, {u"language"_s, u"en"_s}};
-                arguments.insert(key, value);
-                const CommandReply reply = f.bridge->answer(name, arguments);
-                // A text of the right type but too large for the wake schedule file is refused for its
-                // size (a label that large is shortened instead).
-                const bool oversized = name == u"update_wake_schedule"_s && value.isString()
-                    && value.toString().size() >= kMaxWakeScheduleBytes
-                    && (key == u"nextWake"_s || key == u"alarmTime"_s);
-                const QString expected = oversized ? u"Cannot write schedule: it would be "_s
-                                                   : u"invalid args `"_s + key + u"` for command `"_s + name;
-                if (!reply.ok || oversized)
-                    QVERIFY2(reply.error.startsWith(expected),
-                        qPrintable(name + u' ' + key + u": "_s + reply.error.left(200)));
-            }
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+
+    const QList<std::pair<const char*, QJsonValue>> notNumbers {{"null", QJsonValue(QJsonValue::Null)}, {"true", true},
+        {"text", u"12"_s}, {"long text", QString(1 << 20, u'x')}, {"odd text", QString::fromUtf8("\xff\xfe\x01")},
+        {"list", QJsonArray {1}}, {"object", QJsonObject {{u"a"_s, 1}}}};
+    const QList<std::pair<const char*, QJsonValue>> badNumbers {
+        {"negative", -5}, {"fraction", 1.5}, {"huge", 1e300}, {"minus zero point five", -0.5}};
+    const QList<std::pair<const char*, QJsonValue>> notTexts {{"true", true}, {"number", 5}, {"fraction", 1.5},
+        {"list", QJsonArray {u"a"_s}}, {"object", QJsonObject {{u"a"_s, u"b"_s}}}};
+
+    struct Argument
+    {
+        QString name;
+        QString key;
+        QList<std::pair<const char*, QJsonValue>> wrong;
+    };
+    auto numbers = notNumbers + badNumbers;
+    auto u32 = numbers;
+    u32.append({"above u32", 4294967296.0});
+    auto u8 = numbers;
+    u8.append({"above u8", 256});
+    auto requiredText = notTexts;
+    requiredText.append({"null", QJsonValue(QJsonValue::Null)});
+    const QList<Argument> arguments {
+        {u"prevent_sleep"_s, u"minutes"_s, u32},
+        {u"schedule_wake"_s, u"hour"_s, u8},
+        {u"schedule_wake"_s, u"minute"_s, u8},
+        {u"update_wake_schedule"_s, u"nextWake"_s, notTexts},
+        {u"update_wake_schedule"_s, u"alarmTime"_s, notTexts},
+        {u"update_wake_schedule"_s, u"label"_s, notTexts},
+        {u"set_menu_language"_s, u"language"_s, requiredText},
+        {u"notify_missed_alarm"_s, u"label"_s, requiredText},
+        {u"notify_missed_alarm"_s, u"time"_s, requiredText},
+        {u"notify_missed_alarm"_s, u"title"_s, notTexts},
+        {u"notify_missed_alarm"_s, u"body"_s, notTexts},
+    };
+    for (const Argument& argument : arguments) {
+        for (const auto& [what, value] : argument.wrong) {
+            QTest::addRow("%s %s %s", qPrintable(argument.name), qPrintable(argument.key), what)
+                << argument.name << argument.key << value;
         }
     }
+}
+
+void TestCommandBridge::wrongTypesForEveryCommandNeverCrash()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    int menuCalls = 0;
+    Fixture f(HostPlatform::Linux, [&menuCalls](const QString&) {
+        ++menuCalls;
+        return std::optional<QString>();
+    });
+    // Every other argument is valid, so the wrong one alone decides.
+    QJsonObject arguments {{u"minutes"_s, 1}, {u"hour"_s, 1}, {u"minute"_s, 1}, {u"nextWake"_s, u"x"_s},
+        {u"alarmTime"_s, u"07:00"_s}, {u"label"_s, u"y"_s}, {u"language"_s, u"en"_s}, {u"time"_s, u"06:30"_s}};
+    arguments.insert(key, value);
+    const CommandReply reply = f.bridge->answer(name, arguments);
+    QVERIFY2(!reply.ok, replyText(reply).left(200).constData());
+    const QString prefix = u"invalid args `"_s + key + u"` for command `"_s + name + u"`: "_s;
+    QVERIFY2(
+        reply.error.startsWith(prefix + u"invalid type: "_s) || reply.error.startsWith(prefix + u"invalid value: "_s),
+        qPrintable(reply.error.left(200)));
+
+    QCOMPARE(menuCalls, 0);
+    QVERIFY(!QFile::exists(HelperPaths(f.root.path(), HostPlatform::Linux).current().scheduleFile));
+    expectNoToolStarted(f, HostPlatform::Linux);
 }
 
 QTEST_GUILESS_MAIN(TestCommandBridge)

@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(HostPlatform)
@@ -67,6 +72,8 @@ private slots:
     void logTail_data();
     void logTail();
     void compactJson();
+    void sharedFolderOddities_data();
+    void sharedFolderOddities();
     void scripts_data();
     void scripts();
     void elevatedRunFindsScriptsInAwkwardFolders_data();
@@ -244,6 +251,62 @@ void TestWakeHelperManager::compactJson()
     QCOMPARE(object.value(u"log_tail"_s).toString(), *status.log_tail);
     QVERIFY(toJsonObject(WakeHelperStatus {}).value(u"next_wake"_s).isNull());
     QCOMPARE(toJsonObject(WakeHelperStatus {}).size(), 5);
+}
+
+// Anyone can put a FIFO or a link into the shared data folder under the names the status reads.
+// Neither may hang the status (the settings panel would show "Checking..." forever) nor lead it to
+// another file: each counts as no file.
+void TestWakeHelperManager::sharedFolderOddities_data()
+{
+    QTest::addColumn<bool>("log"); // else the schedule
+    QTest::addColumn<QString>("kind");
+    for (const bool log : {false, true}) {
+        const QByteArray name = log ? "log" : "schedule";
+        QTest::newRow(QByteArray(name + " FIFO").constData()) << log << u"fifo"_s;
+        QTest::newRow(QByteArray(name + " FIFO held open by a writer").constData()) << log << u"held fifo"_s;
+        QTest::newRow(QByteArray(name + " link to a readable file").constData()) << log << u"link"_s;
+    }
+}
+
+void TestWakeHelperManager::sharedFolderOddities()
+{
+    QFETCH(bool, log);
+    QFETCH(QString, kind);
+    Fixture f(HostPlatform::Linux);
+    const HelperInstallation& at = f.paths.current();
+    QVERIFY(QDir().mkpath(at.dataDir));
+    const QString name = log ? at.logFile : at.scheduleFile;
+    const QByteArray path = QFile::encodeName(name);
+    int holder = -1;
+    if (kind == u"link"_s) {
+        const QString target = f.root.filePath(u"elsewhere"_s);
+        writeFile(
+            target, log ? QByteArray("a line\n") : QByteArray(R"({"nextWake":"2030-01-01T06:00:00","enabled":true})"));
+        QVERIFY(QFile::link(target, name));
+    } else {
+        QCOMPARE(::mkfifo(path.constData(), 0666), 0);
+        if (kind == u"held fifo"_s) {
+            holder = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(holder >= 0);
+        }
+    }
+
+    WakeHelperStatus status;
+    const bool ended = endsWithoutBlocking([&] { status = f.manager.get_wake_helper_status(); },
+        [&] {
+            // A reader blocked in open() gets a writer; one blocked in read() gets the end of file.
+            const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+            if (holder >= 0)
+                ::close(std::exchange(holder, -1));
+        });
+    if (holder >= 0)
+        ::close(holder);
+    QVERIFY2(ended, "the status waited on the file");
+    QCOMPARE(toCompactJson(status),
+        QByteArray(
+            R"({"installed":false,"daemon_loaded":false,"has_schedule":false,"next_wake":null,"log_tail":null})"));
 }
 
 void TestWakeHelperManager::scripts_data()

@@ -1,3 +1,4 @@
+#include "FileReplace.h"
 #include "HelperPaths.h"
 #include "ManualClock.h"
 #include "StubTools.h"
@@ -10,7 +11,9 @@
 #include <QTest>
 
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -95,6 +98,9 @@ private slots:
     void permissionBits();
     void failures();
     void replacesWholeAndNeverFollowsALink();
+    void dataFolderLinkIsRefused();
+    void inPlaceWriteTakesOnlyARegularFile_data();
+    void inPlaceWriteTakesOnlyARegularFile();
     void scheduleWake_data();
     void scheduleWake();
     void scheduleWakeRefusesImpossibleTimes_data();
@@ -267,6 +273,89 @@ void TestWakeScheduleWriter::replacesWholeAndNeverFollowsALink()
     QCOMPARE(readFile(victim), QByteArray());
     QVERIFY(!QFileInfo(at.scheduleFile).isSymLink());
     QCOMPARE(readWakeSchedule(readFile(at.scheduleFile))->nextWake, std::optional(u"c"_s));
+}
+
+// A link planted at the shared folder's name must not lead the writers to open up, or write into,
+// a folder of the planter's choosing.
+void TestWakeScheduleWriter::dataFolderLinkIsRefused()
+{
+    Fixture f;
+    const HelperInstallation& at = f.paths.current();
+    const QString elsewhere = f.root.filePath(u"private"_s);
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0700) == 0);
+    QVERIFY(QDir().mkpath(QFileInfo(at.dataDir).path()));
+    QVERIFY(QFile::link(elsewhere, at.dataDir));
+
+    QCOMPARE(f.writer.update_wake_schedule(u"x"_s, {}, {}).error,
+        u"Cannot create directory: "_s + at.dataDir + u" is a symbolic link, not a folder"_s);
+    QCOMPARE(
+        f.writer.schedule_wake(7, 0).error, u"Write error: "_s + at.dataDir + u" is a symbolic link, not a folder"_s);
+    QCOMPARE(modeOf(elsewhere), mode_t(0700));
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {});
+}
+
+// The in-place write is what is left where the shared folder forbids replacing the file. What sits
+// at the name may be anything: only a regular file is written, and nothing makes it wait.
+void TestWakeScheduleWriter::inPlaceWriteTakesOnlyARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // after "<path> is "; empty: written
+    QTest::newRow("regular file") << u"file"_s << QString();
+    QTest::newRow("missing") << u"none"_s << QString();
+    QTest::newRow("FIFO nobody reads") << u"fifo"_s << u"a named pipe, not a regular file"_s;
+    QTest::newRow("FIFO someone reads") << u"held fifo"_s << u"a named pipe, not a regular file"_s;
+    QTest::newRow("link to someone's file") << u"link"_s << u"a symbolic link, not a regular file"_s;
+}
+
+void TestWakeScheduleWriter::inPlaceWriteTakesOnlyARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir folder;
+    const QString name = folder.filePath(u"schedule.json"_s);
+    const QByteArray path = QFile::encodeName(name);
+    const QString victim = folder.filePath(u"victim"_s);
+    int reader = -1;
+    if (kind == u"file"_s) {
+        touchFile(name);
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a longer old content that must go");
+    } else if (kind == u"link"_s) {
+        touchFile(victim);
+        QVERIFY(QFile::link(victim, name));
+    } else if (kind != u"none"_s) {
+        QCOMPARE(::mkfifo(path.constData(), 0666), 0);
+        if (kind == u"held fifo"_s) {
+            reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(reader >= 0);
+        }
+    }
+
+    std::optional<QString> failure;
+    int unblocker = -1;
+    const bool ended = endsWithoutBlocking([&] { failure = overwriteFileContent(name, "new", 0644); },
+        [&] {
+            // A writer blocked in open() gets a reader, kept until the write is over.
+            unblocker = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        });
+    if (unblocker >= 0)
+        ::close(unblocker);
+    QByteArray leaked(16, '\0');
+    const ssize_t leakedBytes = reader >= 0 ? ::read(reader, leaked.data(), leaked.size()) : 0;
+    if (reader >= 0)
+        ::close(reader);
+    QVERIFY2(ended, "the write waited on the FIFO");
+    if (error.isEmpty()) {
+        QCOMPARE(failure, std::nullopt);
+        QCOMPARE(readFile(name), QByteArray("new"));
+        QCOMPARE(modeOf(name), mode_t(0644));
+    } else {
+        QCOMPARE(failure, std::optional(name + u" is "_s + error));
+        QVERIFY2(leakedBytes <= 0, "bytes went into the FIFO");
+        QCOMPARE(readFile(victim), kind == u"link"_s ? QByteArray() : QByteArray("<missing>"));
+    }
 }
 
 void TestWakeScheduleWriter::scheduleWake_data()
