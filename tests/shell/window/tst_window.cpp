@@ -134,6 +134,7 @@ private slots:
     void tapOnTheClockLeavesTheWindowInPlace();
     void clickDecidesWhetherThePanelStaysOpen_data();
     void clickDecidesWhetherThePanelStaysOpen();
+    void escapeClosesTheEditorAndNeverThePanel();
     void powerSymbolsAreOpenAtTheTop();
     void longLabelsLeaveEverySwitchInView_data();
     void longLabelsLeaveEverySwitchInView();
@@ -321,6 +322,20 @@ void TestWindow::clickDecidesWhetherThePanelStaysOpen()
 
     QCOMPARE(w.panel->isOpen(), panelOpenAfter);
     QCOMPARE(w.panel->editor().isOpen(), editorOpenAfter);
+}
+
+void TestWindow::escapeClosesTheEditorAndNeverThePanel()
+{
+    AppWindow w(MONDAY_NOON);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.click(w.middleOf("settings-btn"));
+    w.click(w.middleOf("add-alarm-btn"));
+    w.click(w.middleOf("alarm-label")); // the key goes to a field of the editor
+    QTest::keyClick(w.handle(), Qt::Key_Escape);
+    QVERIFY(!w.panel->editor().isOpen());
+    QVERIFY(w.panel->isOpen());
+    QTest::keyClick(w.handle(), Qt::Key_Escape);
+    QVERIFY(w.panel->isOpen());
 }
 
 void TestWindow::powerSymbolsAreOpenAtTheTop()
