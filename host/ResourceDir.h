@@ -24,3 +24,10 @@ using ResourceDirProvider = std::function<ResourceDirLookup()>;
 // macOS "<bundle>/Contents/MacOS" gives "<bundle>/Contents/Resources"; Linux "<prefix>/bin" gives
 // "<prefix>/share/lerchruf".
 QString installedResourceDir(const QString& executableDir, HostPlatform platform = nativeHostPlatform());
+
+// The resource folder above, when it holds a "helpers" folder; otherwise an error naming the
+// helpers folder that is missing. No other place is searched: the scripts found there run as
+// administrator, so a program must never pick them up from a folder it was not installed with
+// (such as the folder it was built in). The build tree has the same shape, <build>/shell/lerchruf
+// beside <build>/share/lerchruf/helpers, so a program run from there is found the same way.
+ResourceDirLookup findInstalledResources(const QString& executableDir, HostPlatform platform = nativeHostPlatform());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds Lerchruf and runs every test: the normal build with
-# warnings as errors, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the libFuzzer targets for a minute each.
+# warnings as errors, the Debian package made from it, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the libFuzzer targets for a minute each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,6 +18,9 @@ echo "== normal build =="
 cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLERCHRUF_WERROR=ON >/dev/null
 cmake --build build/check -j "$jobs"
 ctest --test-dir build/check --output-on-failure -j "$jobs"
+
+echo "== Debian package =="
+bash scripts/check-package.sh build/check
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLERCHRUF_WERROR=ON -DLERCHRUF_SANITIZE=ON \

@@ -10,6 +10,8 @@ packages=(
     qt6-qpa-plugins libqt6multimedia6 libpulse0 tzdata
     # tests: fuzzers (clang + libFuzzer), a sound server with a null sink, a virtual display
     clang libclang-rt-14-dev pulseaudio pulseaudio-utils xvfb xauth util-linux
+    # the Debian package: CPack's dependency scan, desktop entry and AppStream validators
+    dpkg-dev file binutils desktop-file-utils appstream
     # looking and measuring: screenshots, sound analysis, a compositing manager for see-through corners
     imagemagick sox xdotool xcompmgr openbox
     # the alarm clock glyph of the ringing overlay's title

@@ -3,6 +3,8 @@
 #   share/lerchruf/helpers/           (the wake helper's scripts, run by the wake helper manager)
 #   share/applications/com.hornwache.clock.desktop
 #   share/icons/hicolor/<size>/apps/com.hornwache.clock.png
+#   share/metainfo/com.hornwache.clock.metainfo.xml  (what software centres show)
+#   share/doc/lerchruf/OFL.txt        (the licence of the font compiled into the program)
 
 set(lerchruf_resources ${PROJECT_SOURCE_DIR}/resources)
 set(lerchruf_icons ${lerchruf_resources}/icons)
@@ -35,6 +37,9 @@ else()
     endif()
     install(FILES ${lerchruf_resources}/com.hornwache.clock.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${lerchruf_resources}/com.hornwache.clock.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    install(FILES ${lerchruf_resources}/fonts/OFL.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lerchruf)
     install(FILES ${lerchruf_icons}/32x32.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
         RENAME com.hornwache.clock.png)
     install(FILES ${lerchruf_icons}/128x128.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps

@@ -2,7 +2,7 @@
 
 #include "ResourceDir.h"
 
-// Where the application's resources (the folder holding "helpers/") lie: the bundle's Resources on
-// macOS; <prefix>/share/lerchruf beside an installed binary on Linux; the build tree's
-// share/lerchruf when the program runs from there.
+// Where the running program's resources (the folder holding "helpers/") lie: the bundle's
+// Resources on macOS; <prefix>/share/lerchruf beside <prefix>/bin/lerchruf on Linux, which the
+// build tree mirrors. Asked afresh on every call.
 ResourceDirLookup locateResources();

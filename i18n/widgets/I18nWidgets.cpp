@@ -82,9 +82,14 @@ void attachLanguageSelector(I18n& i18n, QComboBox* selector)
 {
     if (!selector)
         return;
-    // activated() comes only from the user, never from setCurrentIndex().
-    QObject::connect(selector, &QComboBox::activated, &i18n,
-        [&i18n, selector](int index) { i18n.setLanguage(selector->itemData(index).toString(), true); });
+    // activated() comes only from the user, never from setCurrentIndex(); it also comes when the user
+    // confirms the language already shown, which is no choice: storing it would stop the language
+    // from following the system, and announcing it would redraw and resync for nothing.
+    QObject::connect(selector, &QComboBox::activated, &i18n, [&i18n, selector](int index) {
+        const QString picked = selector->itemData(index).toString();
+        if (picked != i18n.getLanguage())
+            i18n.setLanguage(picked, true);
+    });
 }
 
 void bindWindow(I18n& i18n, QWidget* window)

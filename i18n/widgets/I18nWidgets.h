@@ -25,8 +25,8 @@ inline constexpr const char16_t* languageSelectorName = u"language-select";
 // root, if there is one, without emitting its change signals.
 void apply(const I18n& i18n, QWidget* root);
 
-// Makes a user's pick in selector switch the language (persisted). Programmatic changes of the
-// selector do not switch.
+// Makes a user's pick of another language in selector switch the language (persisted). Confirming
+// the language in force and programmatic changes of the selector do nothing.
 void attachLanguageSelector(I18n& i18n, QComboBox* selector);
 
 // Makes window the whole window of the catalogue: I18n::init() and setLanguage() then apply() to it.

@@ -1,6 +1,9 @@
 #include "HelperPaths.h"
 #include "ResourceDir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +22,8 @@ private slots:
     void reRooted();
     void installedResources_data();
     void installedResources();
+    void foundBesideTheProgram_data();
+    void foundBesideTheProgram();
 };
 
 void TestHelperPaths::table_data()
@@ -86,6 +91,53 @@ void TestHelperPaths::installedResources()
     QFETCH(HostPlatform, platform);
     QFETCH(QString, executableDir);
     QTEST(installedResourceDir(executableDir, platform), "resources");
+}
+
+// Real folders: the program's own folder, and what lies beside it. Only <program>/../share/lerchruf
+// counts; a helpers folder anywhere else (a build folder, the working folder) is never used.
+void TestHelperPaths::foundBesideTheProgram_data()
+{
+    QTest::addColumn<QString>("programDir"); // relative to the fixture's root
+    QTest::addColumn<QString>("helpersDir"); // created as a folder; empty for none
+    QTest::addColumn<QString>("helpersFile"); // created as a plain file; empty for none
+    QTest::addColumn<QString>("resources"); // expected; empty when the lookup fails
+
+    QTest::newRow("installed") << u"usr/bin"_s << u"usr/share/lerchruf/helpers"_s << QString()
+                               << u"usr/share/lerchruf"_s;
+    QTest::newRow("build tree") << u"build/shell"_s << u"build/share/lerchruf/helpers"_s << QString()
+                                << u"build/share/lerchruf"_s;
+    QTest::newRow("no helpers folder") << u"usr/bin"_s << QString() << QString() << QString();
+    QTest::newRow("helpers is a file") << u"usr/bin"_s << QString() << u"usr/share/lerchruf/helpers"_s << QString();
+    QTest::newRow("helpers only elsewhere")
+        << u"usr/bin"_s << u"usr/lib/share/lerchruf/helpers"_s << QString() << QString();
+}
+
+void TestHelperPaths::foundBesideTheProgram()
+{
+    QFETCH(QString, programDir);
+    QFETCH(QString, helpersDir);
+    QFETCH(QString, helpersFile);
+    QFETCH(QString, resources);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir fixture(root.path());
+    QVERIFY(fixture.mkpath(programDir));
+    if (!helpersDir.isEmpty())
+        QVERIFY(fixture.mkpath(helpersDir));
+    if (!helpersFile.isEmpty()) {
+        QVERIFY(fixture.mkpath(QFileInfo(fixture.filePath(helpersFile)).path()));
+        QFile file(fixture.filePath(helpersFile));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    const ResourceDirLookup lookup = findInstalledResources(fixture.filePath(programDir), HostPlatform::Linux);
+    if (resources.isEmpty()) {
+        QVERIFY(!lookup.found());
+        QCOMPARE(lookup.error, u"no helpers folder at "_s + fixture.filePath(u"usr/share/lerchruf/helpers"_s));
+    } else {
+        QVERIFY2(lookup.found(), qPrintable(lookup.error));
+        QCOMPARE(lookup.path, fixture.filePath(resources));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHelperPaths)

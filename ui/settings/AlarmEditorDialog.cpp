@@ -2,10 +2,13 @@
 
 #include "AlarmManager.h"
 #include "AlarmRecord.h"
+#include "AlarmTimeEdit.h"
 #include "BlurredSnapshot.h"
 #include "StyledMarks.h"
 #include "TextMarkers.h"
 #include "UiLog.h"
+#include "WheelToScroll.h"
+#include "WrappingRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +24,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTimeEdit>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +36,7 @@ const QString ONCE = QStringLiteral("once");
 constexpr int DIALOG_MAX_WIDTH = 380;
 constexpr int DIALOG_MARGIN = 10; // kept free above and below a dialog that fills the height
 constexpr qreal BACKDROP_BLUR = 5;
+constexpr int VOLUME_SLIDER_MIN_WIDTH = 180; // below this the fade tick box goes on its own line
 
 struct SoundChoice
 {
@@ -177,12 +181,8 @@ QWidget* AlarmEditorDialog::buildForm()
     layout->setContentsMargins(20, 20, 20, 25);
     layout->setSpacing(18);
 
-    m_time = new QTimeEdit;
+    m_time = new AlarmTimeEdit;
     m_time->setObjectName(QStringLiteral("alarm-time"));
-    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
-    m_time->setAlignment(Qt::AlignCenter);
-    m_time->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    m_time->setWrapping(true);
     layout->addWidget(group(caption(QStringLiteral("alarmTime"), m_translate), m_time));
 
     m_label = new QLineEdit;
@@ -230,6 +230,7 @@ QWidget* AlarmEditorDialog::buildForm()
     soundLayout->setSpacing(10);
     m_sound = new QComboBox;
     m_sound->setObjectName(QStringLiteral("alarm-sound"));
+    m_sound->setItemDelegate(new QStyledItemDelegate(m_sound)); // its list rows take the style sheet
     for (const SoundChoice& sound : SOUNDS)
         m_sound->addItem(t(QLatin1String(sound.key)), QLatin1String(sound.id));
     m_preview = button(QStringLiteral("preview-sound"));
@@ -240,18 +241,15 @@ QWidget* AlarmEditorDialog::buildForm()
     soundLayout->addWidget(m_preview);
     layout->addWidget(group(caption(QStringLiteral("sound"), m_translate), soundRow));
 
-    auto* volumeRow = new QWidget;
-    auto* volumeLayout = new QHBoxLayout(volumeRow);
-    volumeLayout->setContentsMargins(0, 0, 0, 0);
-    volumeLayout->setSpacing(15);
     m_volume = new QSlider(Qt::Horizontal);
     m_volume->setObjectName(QStringLiteral("volume-slider"));
     m_volume->setRange(0, 100);
     m_fade = new QCheckBox;
     m_fade->setObjectName(QStringLiteral("fade-enabled"));
     TextMarkers::text(m_fade, QStringLiteral("fadeIn"), m_translate);
-    volumeLayout->addWidget(m_volume, 1);
-    volumeLayout->addWidget(m_fade);
+    // A long "Fade in" caption (German) goes under the slider rather than squeezing it.
+    auto* volumeRow = new WrappingRow(m_volume, m_fade, 15, VOLUME_SLIDER_MIN_WIDTH);
+    volumeRow->setObjectName(QStringLiteral("volume-row"));
     layout->addWidget(group(caption(QStringLiteral("volumeFade"), m_translate), volumeRow));
 
     auto* snoozeRow = new QWidget;
@@ -276,6 +274,10 @@ QWidget* AlarmEditorDialog::buildForm()
     snoozeLayout->addWidget(m_snoozeMinutes);
     snoozeLayout->addWidget(unit);
     layout->addWidget(snoozeRow);
+
+    // The form scrolls: a wheel turn over a field that the user is not working in scrolls it.
+    for (QWidget* field : std::initializer_list<QWidget*> {m_time, m_sound, m_volume, m_snoozeMinutes})
+        passWheelUnlessFocused(field);
 
     for (QCheckBox* box : {m_fade, m_snooze}) {
         QFont font = box->font();

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AlarmManager;
+class AlarmTimeEdit;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -21,7 +22,6 @@ class QPushButton;
 class QScrollArea;
 class QSlider;
 class QSpinBox;
-class QTimeEdit;
 
 // The alarm editor (`alarm-modal`): a layer over the whole window, a darkened and blurred backdrop
 // with the dialog in its middle (header with title and "×", the scrolling form, the action row with
@@ -93,7 +93,7 @@ private:
     QLabel* m_title = nullptr;
     QPushButton* m_close = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QTimeEdit* m_time = nullptr;
+    AlarmTimeEdit* m_time = nullptr;
     QLineEdit* m_label = nullptr;
     QWidget* m_typeSelector = nullptr;
     QPushButton* m_recurring = nullptr;

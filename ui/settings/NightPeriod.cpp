@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <optional>
-
 namespace {
 std::optional<int> minutesOfDay(const QString& hhmm)
 {
@@ -25,4 +23,13 @@ bool isInNightPeriod(const QTime& now, const QString& start, const QString& end)
     if (*from > *to)
         return minute >= *from || minute < *to;
     return *from <= minute && minute < *to;
+}
+
+std::optional<QString> completedTime(const QString& typed)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([01]?[0-9]|2[0-3]):([0-5][0-9])$"));
+    const QRegularExpressionMatch match = pattern.match(typed);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).rightJustified(2, u'0') + u':' + match.captured(2);
 }

@@ -3,7 +3,14 @@
 #include <QString>
 #include <QTime>
 
+#include <optional>
+
 // Whether `now` lies in the night period from `start` to `end` (both "HH:MM", minutes resolution).
 // start > end crosses midnight: now >= start or now < end. Otherwise start <= now < end, so equal
 // times never hold. A time that is not HH:MM (a cleared entry) never holds.
 bool isInNightPeriod(const QTime& now, const QString& start, const QString& end);
+
+// A typed time of day in its stored HH:MM form: an hour 0..23 of one or two digits, a colon and a
+// minute 00..59 of exactly two digits ("8:00" gives "08:00"). Nothing for anything else: a missing
+// or one-digit minute ("22:3" could mean 22:03 or 22:30), hour 24 and beyond, minute 60, letters.
+std::optional<QString> completedTime(const QString& typed);

@@ -7,6 +7,7 @@
 #include "SleepModeSection.h"
 #include "StyledMarks.h"
 #include "TextMarkers.h"
+#include "WheelToScroll.h"
 
 #include <QComboBox>
 #include <QDynamicPropertyChangeEvent>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -117,9 +119,11 @@ QWidget* SettingsPanel::buildHeader()
     TextMarkers::text(caption, QStringLiteral("language"), tr);
     m_language = new ChevronComboBox;
     m_language->setObjectName(QStringLiteral("language-select"));
+    m_language->setItemDelegate(new QStyledItemDelegate(m_language)); // its list rows take the style sheet
     m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
     m_language->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
     TextMarkers::accessibleName(m_language, QStringLiteral("language"), tr);
+    passWheelUnlessFocused(m_language); // the panel scrolls under the wheel
     layout->addWidget(caption);
     layout->addWidget(m_language);
 

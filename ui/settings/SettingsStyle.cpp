@@ -22,10 +22,15 @@ QWidget { color: #e0e0e0; }
     border-radius: 6px;
     font-size: 12px;
     padding: 7px 28px 7px 10px;
+    combobox-popup: 0; /* a plain list under the selector: no menu margins drawn in the light palette */
 }
 #language-select::drop-down { border: none; width: 22px; }
 #language-select::down-arrow { image: none; width: 0; height: 0; }
-#language-select QAbstractItemView { background: #1e283c; color: #e0e0e0; selection-background-color: #2196f3; }
+#language-select QAbstractItemView {
+    background: #1e283c; color: #e0e0e0; selection-background-color: #2196f3;
+    border: 1px solid rgba(255, 255, 255, 0.18); outline: none;
+}
+#language-select QAbstractItemView::item { padding: 5px 10px; }
 #add-alarm-btn {
     background: #2196f3; border: none; color: white; font-size: 13px;
     padding: 8px 16px; border-radius: 6px;
@@ -132,8 +137,13 @@ QWidget { color: #e0e0e0; }
     background: rgba(0, 0, 0, 0.3); border: 1px solid rgba(255, 255, 255, 0.1);
     border-radius: 6px; padding: 10px 12px; font-size: 14px;
 }
+#alarm-sound { combobox-popup: 0; } /* a plain list: no menu margins drawn in the light palette */
 #alarm-sound::drop-down { border: none; width: 24px; }
-#alarm-sound QAbstractItemView { background: #1a202c; color: #e0e0e0; selection-background-color: #2196f3; }
+#alarm-sound QAbstractItemView {
+    background: #1a202c; color: #e0e0e0; selection-background-color: #2196f3;
+    border: 1px solid rgba(255, 255, 255, 0.1); outline: none;
+}
+#alarm-sound QAbstractItemView::item { padding: 6px 12px; }
 #alarm-time:focus, #alarm-label:focus, #alarm-sound:focus, #snooze-duration:focus { border-color: #2196f3; }
 #alarm-repeat-type {
     border: 1px solid rgba(255, 255, 255, 0.1); border-radius: 6px; background: rgba(0, 0, 0, 0.3);

@@ -5,6 +5,7 @@
 #include "TextMarkers.h"
 #include "ToggleSwitch.h"
 #include "UiLog.h"
+#include "WheelToScroll.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,8 +18,9 @@
 namespace {
 constexpr qint64 MINUTE_MS = 60'000;
 
-// Accepts HH:MM and every prefix of it, and the empty text (a cleared entry).
-const QRegularExpression TIME_INPUT(QStringLiteral("^$|^([01]?[0-9]|2[0-3])(:([0-5][0-9]?)?)?$"));
+// Takes digits and one colon in the shape of a time, so that what the user types stays in view even
+// when it is no time; leaving the entry completes it or puts the stored time back.
+const QRegularExpression TIME_INPUT(QStringLiteral("^[0-9]{0,2}(:[0-9]{0,2})?$"));
 const QRegularExpression FULL_TIME(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
 
 QLabel* optionCaption(const QString& key, const Translate& tr)
@@ -85,6 +87,7 @@ void SleepModeSection::buildControls()
     m_brightness = new QSlider(Qt::Horizontal);
     m_brightness->setObjectName(QStringLiteral("sleep-brightness"));
     m_brightness->setRange(5, 100);
+    passWheelUnlessFocused(m_brightness); // the panel scrolls under the wheel
     m_brightnessValue = new QLabel;
     m_brightnessValue->setObjectName(QStringLiteral("brightness-value"));
     m_brightnessValue->setFixedWidth(50);
@@ -128,6 +131,9 @@ void SleepModeSection::buildControls()
     connect(
         m_start, &QLineEdit::textEdited, this, [this] { onTimeEdited(m_start, &SleepModeSettings::autoStartTime); });
     connect(m_end, &QLineEdit::textEdited, this, [this] { onTimeEdited(m_end, &SleepModeSettings::autoEndTime); });
+    connect(
+        m_start, &QLineEdit::editingFinished, this, [this] { onTimeLeft(m_start, &SleepModeSettings::autoStartTime); });
+    connect(m_end, &QLineEdit::editingFinished, this, [this] { onTimeLeft(m_end, &SleepModeSettings::autoEndTime); });
 }
 
 void SleepModeSection::onTimeEdited(QLineEdit* entry, QString SleepModeSettings::*member)
@@ -137,6 +143,24 @@ void SleepModeSection::onTimeEdited(QLineEdit* entry, QString SleepModeSettings:
     if (!text.isEmpty() && !FULL_TIME.match(text).hasMatch())
         return;
     m_settings.*member = text;
+    saveSleepModeSettings();
+    checkSleepModeTime();
+}
+
+void SleepModeSection::onTimeLeft(QLineEdit* entry, QString SleepModeSettings::*member)
+{
+    const QString text = entry->text();
+    if (text.isEmpty())
+        return; // a cleared entry was stored as it was cleared
+    const std::optional<QString> time = completedTime(text);
+    if (!time) {
+        entry->setText(m_settings.*member); // cannot be read: the stored time stays
+        return;
+    }
+    entry->setText(*time);
+    if (m_settings.*member == *time)
+        return;
+    m_settings.*member = *time;
     saveSleepModeSettings();
     checkSleepModeTime();
 }

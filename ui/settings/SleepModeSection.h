@@ -52,7 +52,11 @@ private:
     void buildControls();
     void showSettings();
     void scheduleMinuteCheck();
+    // While typing: a whole HH:MM time or a cleared entry counts at once.
     void onTimeEdited(QLineEdit* entry, QString SleepModeSettings::*member);
+    // On leaving the entry (focus out, Enter): a readable time is completed to HH:MM and counts; one
+    // that cannot be read gives way to the stored time.
+    void onTimeLeft(QLineEdit* entry, QString SleepModeSettings::*member);
 
     PreferenceStore& m_preferences;
     Clock& m_clock;

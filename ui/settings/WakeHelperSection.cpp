@@ -182,6 +182,11 @@ void WakeHelperSection::toggleWakeHelper()
         return;
     }
     const bool wasInstalled = m_installed;
+    // A disabled button cannot keep the focus, and Qt would hand it on along the tab chain (to the
+    // first alarm's switch, scrolling the panel there). The section holds it meanwhile, so that the
+    // panel stays where the user is and keys reach no other control.
+    if (m_button->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     m_button->setEnabled(false);
     m_button->setText(
         translateOrKey(m_translate, wasInstalled ? QStringLiteral("removing") : QStringLiteral("installing")));
@@ -235,4 +240,6 @@ void WakeHelperSection::failed(const QString& error)
 void WakeHelperSection::finished()
 {
     m_button->setEnabled(true);
+    if (hasFocus())
+        m_button->setFocus(Qt::OtherFocusReason);
 }

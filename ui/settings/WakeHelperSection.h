@@ -35,7 +35,8 @@ public:
     void initWakeHelper();
     // Shows the installed or not-installed state and remembers it.
     void updateWakeHelperUI(bool installed);
-    // Installs or removes the helper; the button stays disabled until the host has answered.
+    // Installs or removes the helper; the button stays disabled until the host has answered. A
+    // focused button leaves the focus with the section meanwhile and gets it back afterwards.
     void toggleWakeHelper();
 
     bool wakeHelperInstalled() const { return m_installed; }

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a finished build and checks it:
+#   - the file name, and the control fields a user and apt rely on;
+#   - the package holds exactly the files (and modes) that `cmake --install` lays out;
+#   - the .desktop file and the AppStream metainfo, as packaged, pass their validators;
+#   - no packaged file names the folder it was built in;
+#   - the install scripts install and remove the wake helper from the packaged helpers folder;
+#   - the packaged program, unpacked into a throwaway root, starts offscreen and initializes.
+# Usage: check-package.sh [build folder, default build/check]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$(cd "${1:-build/check}" && pwd)
+
+failures=0
+pass() { echo "PASS   : $*"; }
+indent() { sed 's/^/         /'; }
+fail() {
+    echo "FAIL!  : $*"
+    failures=$((failures + 1))
+}
+
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+    if [ -n "$app_pid" ]; then
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# -- making it
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+arch=$(dpkg --print-architecture)
+deb="$build/package/lerchruf_${version}_${arch}.deb"
+rm -f "$deb"
+cpack -G DEB --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log"
+    echo "FAIL!  : cpack could not make the package"
+    exit 1
+}
+if [ -f "$deb" ]; then pass "made $(basename "$deb") ($(stat -c %s "$deb") bytes)"; else
+    ls "$build/package" || true
+    echo "FAIL!  : no package named $(basename "$deb")"
+    exit 1
+fi
+
+# -- control fields
+field() { dpkg-deb -f "$deb" "$1"; }
+expect_field() { # name, expected value
+    local actual
+    actual=$(field "$1")
+    if [ "$actual" = "$2" ]; then pass "$1: $actual"; else fail "$1 is '$actual', expected '$2'"; fi
+}
+expect_field Package lerchruf
+expect_field Version "$version"
+expect_field Architecture "$arch"
+expect_field Section utils
+expect_field Priority optional
+maintainer=$(field Maintainer)
+if [[ "$maintainer" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]; then pass "Maintainer: $maintainer"; else
+    fail "Maintainer is not 'name <address>': '$maintainer'"
+fi
+depends=$(field Depends)
+missing_depends=()
+for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6network6; do
+    grep -qE "(^|, )$library( |,|$)" <<<"$depends" || missing_depends+=("$library")
+done
+if [ ${#missing_depends[@]} -eq 0 ]; then pass "Depends (from the linked libraries): $depends"; else
+    fail "Depends lacks ${missing_depends[*]}: '$depends'"
+fi
+description=$(field Description)
+if [ "$(wc -l <<<"$description")" -ge 3 ] && [ -n "$(head -n1 <<<"$description")" ]; then
+    pass "Description: $(head -n1 <<<"$description") (+$(($(wc -l <<<"$description") - 1)) lines)"
+else
+    fail "Description needs a summary line and a long text: '$description'"
+fi
+
+# -- contents: exactly what the install rules lay out, with the same modes
+cmake --install "$build" --prefix "$work/prefix/usr" >/dev/null
+installed=$(cd "$work/prefix" && find . ! -type d -printf '%M ./%P\n' | sort -k2)
+packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $6}' | sort -k2)
+if [ "$installed" = "$packaged" ]; then pass "the package holds exactly the $(wc -l <<<"$packaged") installed files"; else
+    fail "the package's files differ from the install rules' (< installed, > packaged):"
+    diff <(echo "$installed") <(echo "$packaged") | indent || true
+fi
+indent <<<"$packaged"
+
+unpacked="$work/root"
+dpkg -x "$deb" "$unpacked"
+
+# -- desktop entry and software-centre metadata, as packaged
+desktop="$unpacked/usr/share/applications/com.hornwache.clock.desktop"
+if out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ]; then pass "desktop-file-validate"; else
+    fail "desktop-file-validate: $out"
+fi
+metainfo="$unpacked/usr/share/metainfo/com.hornwache.clock.metainfo.xml"
+# The screenshot is named relative to the repository, where the README shows the same picture;
+# this validator wants a web address there, and no public one exists yet. That one complaint is
+# accepted, only for a name that exists in the repository; every other error or warning fails.
+screenshot=$(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo")
+report=$(appstreamcli validate --no-net --format yaml "$metainfo" 2>&1) && status=0 || status=$?
+other_issues=$(awk -v shot="$screenshot" '
+    function flush() {
+        if (tag != "" && severity ~ /^(error|warning)$/ && !(tag == "web-url-expected" && hint == shot))
+            print tag, hint
+    }
+    /^- tag:/ { flush(); tag = $3; severity = ""; hint = "" }
+    /^  severity:/ { severity = $2 }
+    /^  hint:/ { sub(/^  hint: /, ""); hint = $0 }
+    END { flush() }' <<<"$report")
+if [ "$status" -eq 0 ] || { [ -z "$other_issues" ] && [ -n "$screenshot" ] && [ -f "$root/$screenshot" ] &&
+    grep -qxF "  hint: $screenshot" <<<"$report"; }; then
+    pass "appstreamcli validate --no-net (screenshot $screenshot)"
+else
+    fail "appstreamcli validate --no-net:"
+    indent <<<"$report"
+fi
+for expected in '<id>com.hornwache.clock</id>' '<launchable type="desktop-id">com.hornwache.clock.desktop</launchable>' \
+    '<release version="'"$version"'"' '<summary xml:lang="de">' '<p xml:lang="de">' \
+    '<project_license>LicenseRef-proprietary AND OFL-1.1</project_license>'; do
+    grep -qF "$expected" "$metainfo" || fail "metainfo lacks $expected"
+done
+
+# -- nothing of the build machine: the program must not look for its resources where it was built
+leaks=()
+while IFS= read -r -d '' file; do
+    # (grep reads all of it: with -q, strings would die of SIGPIPE and pipefail hide the match)
+    if { strings -a "$file"; strings -a -el "$file"; } | grep -F -e "$build" -e "$root/" >/dev/null; then
+        leaks+=("${file#"$unpacked"}")
+    fi
+done < <(find "$unpacked" -type f -print0)
+if [ ${#leaks[@]} -eq 0 ]; then pass "no packaged file names $build or $root"; else
+    fail "packaged files name the build or source folder: ${leaks[*]}"
+fi
+
+# -- the wake helper installs and uninstalls from the packaged helpers folder
+helpers="$unpacked/usr/share/lerchruf/helpers"
+bash tests/helper/tst_helper_scripts.sh "$helpers" "$build/tests/helper/helper_installed_check" >"$work/helper.log" 2>&1 &&
+    status=0 || status=$?
+case $status in
+0) pass "install.sh and uninstall.sh work from the packaged helpers folder" ;;
+77) echo "SKIP   : helper scripts from the package: $(tail -n1 "$work/helper.log")" ;;
+*)
+    fail "helper scripts from the packaged helpers folder:"
+    grep -v '^PASS' "$work/helper.log" | indent
+    ;;
+esac
+
+# -- the packaged program starts from the throwaway root
+mkdir -p "$work/config"
+XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/lerchruf" >"$work/app.log" 2>&1 &
+app_pid=$!
+for _ in $(seq 300); do # up to 30 s on a loaded machine
+    grep -q "Lerchruf - Initialized" "$work/app.log" && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+if grep -q "Lerchruf - Initialized" "$work/app.log"; then pass "the unpacked program starts: Lerchruf - Initialized"; else
+    fail "the unpacked program did not initialize:"
+    indent <"$work/app.log"
+fi
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+app_pid=
+
+echo "Package: $deb"
+echo "Totals: $failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,110 @@
+#pragma once
+
+// The interface's window with the settings half, assembled as the application does it (real core,
+// catalogue bound to the window, recording host), shown as an active top-level window, and input
+// the way a person gives it: presses, keys and wheel turns go to the window at a position and Qt
+// routes them to whatever lies there or has the focus.
+#include "AlarmCoreStack.h"
+#include "CoreBinding.h"
+#include "I18n.h"
+#include "I18nWidgets.h"
+#include "Interface.h"
+#include "NextAlarm.h"
+#include "RecordingBridge.h"
+#include "SettingsBinding.h"
+#include "SettingsPanel.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+#include <qtestspontaneevent.h>
+
+struct SettingsWindow : AlarmCoreStack
+{
+    explicit SettingsWindow(const QDateTime& start, const Prepare& prepare = {},
+        const QStringList& systemLanguages = {QStringLiteral("en")})
+        : AlarmCoreStack(start, prepare)
+        , i18n(preferences.get(), &bridge, systemLanguages)
+    {
+        core = std::make_unique<CoreBinding>(*engine, *alarms, *preferences, clock, &bridge, i18n.translate());
+        sync = std::make_unique<WakeScheduleSync>(*alarms, clock, &bridge, i18n.translate());
+        interface = std::make_unique<Interface>(
+            Interface::Dependencies {*core, clock, i18n.translate(), &bridge, nullptr});
+        panel = new SettingsPanel(SettingsPanel::Services {*alarms, *preferences, clock, &bridge, i18n.translate(),
+                                      [this] { interface->updateNextAlarm(); },
+                                      [this](std::function<void()> done) { sync->syncWakeSchedule(std::move(done)); },
+                                      {}, [this](const QString& text) { messages << text; }},
+            interface->root());
+        attachSettingsPanel(*interface, *panel);
+        I18nWidgets::bindWindow(i18n, interface->root());
+        i18n.init();
+        QObject::connect(&i18n, &I18n::languageChanged, interface.get(), [this] { interface->onLanguageChanged(); });
+        interface->init();
+    }
+    ~SettingsWindow() { interface.reset(); }
+
+    QWidget* root() const { return interface->root(); }
+    QWindow* window() const { return root()->windowHandle(); }
+
+    // Shows the window and waits until it has the keyboard, as a window the user brought forward.
+    bool showActive()
+    {
+        root()->show();
+        root()->activateWindow();
+        return QTest::qWaitForWindowActive(root());
+    }
+
+    template<typename T = QWidget> T* control(const char* name) const
+    {
+        return root()->findChild<T*>(QLatin1String(name));
+    }
+
+    // The window position of a point of `target` (its centre by default).
+    QPoint at(const QWidget* target, QPoint local = {}) const
+    {
+        return target->mapTo(root(), local.isNull() ? target->rect().center() : local);
+    }
+
+    // A left click at that place of the window.
+    void click(const QWidget* target, QPoint local = {})
+    {
+        QTest::mouseClick(window(), Qt::LeftButton, {}, at(target, local));
+        QCoreApplication::processEvents();
+    }
+
+    // One notch of a mouse wheel at that place of the window: up (away from the user) or down.
+    void wheel(const QWidget* target, int notches, QPoint local = {})
+    {
+        const QPoint pos = at(target, local);
+        QWheelEvent event(QPointF(pos), QPointF(root()->mapToGlobal(pos)), QPoint(), QPoint(0, 120 * notches),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // As from the window system (as QTest sends its keys): an ignored turn travels on to the
+        // parents. sendEvent() would mark it synthetic, and Qt hands a synthetic turn to no parent.
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(window(), &event);
+        QCoreApplication::processEvents();
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(window(), key, modifiers); }
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+    }
+
+    // The settings panel opened with the gear, as a person does.
+    void openPanel()
+    {
+        if (!panel->isOpen())
+            click(control("settings-btn"));
+    }
+
+    RecordingBridge bridge;
+    I18n i18n;
+    std::unique_ptr<CoreBinding> core;
+    std::unique_ptr<WakeScheduleSync> sync;
+    std::unique_ptr<Interface> interface;
+    SettingsPanel* panel = nullptr;
+    QStringList messages;
+};
