@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -12,8 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-HostWindow::HostWindow(const AppContext& context, QWidget* parent)
+HostWindow::HostWindow(const AppContext& context, SystemMove systemMove, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::WindowMinimizeButtonHint)
+    , m_systemMove(systemMove ? std::move(systemMove) : [](QWindow& window) { return window.startSystemMove(); })
 {
     setObjectName(context.window.label);
     setWindowTitle(context.window.title);
@@ -37,8 +39,9 @@ void HostWindow::centreOnScreen()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // Not QRect::center(), which rounds the middle of an even width one pixel to the left and up.
     const QRect available = screen->availableGeometry();
-    move(available.center() - QPoint(width() / 2, height() / 2));
+    move(available.x() + (available.width() - width()) / 2, available.y() + (available.height() - height()) / 2);
 }
 
 void HostWindow::activate()
@@ -67,10 +70,13 @@ void HostWindow::startMove(Done done)
             done(u"the window is not shown"_s);
         return;
     }
-    if (!window->startSystemMove()) {
+    // A move never outlives its button: once it is up (a tap), there is nothing to follow. A window
+    // manager asked now would take the move over only after the release and keep it until the
+    // next click.
+    if (QGuiApplication::mouseButtons() == Qt::LeftButton && !m_followingPointer && !m_systemMove(*window)) {
         // No window manager support (e.g. a bare X server): move the window with the pointer.
         m_followingPointer = true;
-        m_pointerOffset = QCursor::pos() - pos();
+        m_pointerOffset.reset();
         qApp->installEventFilter(this);
     }
     if (done)
@@ -88,11 +94,14 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event)
     if (m_followingPointer) {
         if (event->type() == QEvent::MouseMove) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->buttons() & Qt::LeftButton)
-                move(mouse->globalPosition().toPoint() - m_pointerOffset);
-            else
+            const QPoint global = mouse->globalPosition().toPoint();
+            if (!(mouse->buttons() & Qt::LeftButton))
                 endPointerMove();
-        } else if (event->type() == QEvent::MouseButtonRelease) {
+            else if (!m_pointerOffset)
+                m_pointerOffset = global - pos();
+            else
+                move(global - *m_pointerOffset);
+        } else if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonPress) {
             endPointerMove();
         }
     }
@@ -102,9 +111,9 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event)
 void HostWindow::paintEvent(QPaintEvent*)
 {
     // The window itself draws nothing (it is see-through); the line marks the first frame for the
-    // start-up benchmark, which turns on debug lines of lerchruf.shell with process times.
+    // start-up benchmark, which turns its category on.
     if (!m_painted) {
         m_painted = true;
-        qCDebug(lcShell).noquote() << "First frame painted";
+        qCInfo(lcStartupTiming).noquote() << "First frame painted";
     }
 }

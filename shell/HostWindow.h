@@ -6,16 +6,29 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 struct AppContext;
+class QWindow;
 
 // The one window: frameless, without shadow, see-through, fixed at its configured size, centred on
 // its screen when created; minimizable, not resizable. Closing it ends the application. It holds the
 // interface's content and offers the interface its two window operations.
+//
+// Moving: the window manager moves the window (a system move) while the primary button is held.
+// Where it refuses, the window follows the pointer itself (fallback) until the button is released
+// or the pointer shows up with no button held. Neither starts once the button is already up.
+// Everything runs on the interface thread.
 class HostWindow final : public QWidget, public WindowOperations
 {
     Q_OBJECT
 public:
-    explicit HostWindow(const AppContext& context, QWidget* parent = nullptr);
+    // Asks the window manager to move the window with the pointer; false when it cannot.
+    using SystemMove = std::function<bool(QWindow& window)>;
+
+    // systemMove empty: QWindow::startSystemMove.
+    explicit HostWindow(const AppContext& context, SystemMove systemMove = {}, QWidget* parent = nullptr);
 
     // Puts the interface's content into the window as its child (whoever is destroyed first, the
     // content's owner or the window, takes it down).
@@ -34,9 +47,10 @@ private:
     void centreOnScreen();
     void endPointerMove();
 
+    SystemMove m_systemMove;
     // Fallback move where the window manager refuses a system move: follow the pointer until the
-    // primary button is released.
+    // primary button is released. The offset is taken from the first motion after the start.
     bool m_followingPointer = false;
+    std::optional<QPoint> m_pointerOffset;
     bool m_painted = false;
-    QPoint m_pointerOffset;
 };

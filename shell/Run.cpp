@@ -36,6 +36,7 @@ int run()
 {
     // 1. The fixed configuration, built on its own thread with an 8 MiB stack.
     const AppContext context = buildAppContext();
+    useMessageOnlyConsole();
 
     static int argc = 1;
     static char programName[] = "lerchruf";

@@ -1,3 +1,9 @@
 #include "ShellLog.h"
 
 Q_LOGGING_CATEGORY(lcShell, "lerchruf.shell")
+Q_LOGGING_CATEGORY(lcStartupTiming, "lerchruf.startup.timing", QtWarningMsg)
+
+void useMessageOnlyConsole()
+{
+    qSetMessagePattern(QStringLiteral("%{message}"));
+}

@@ -5,8 +5,8 @@
 #   - CPU time over 60 s at rest (goal < 0.3 % of one core)
 # Usage: bench/ui/startup_footprint.sh [path/to/lerchruf] [rest seconds, default 60]
 # Runs inside `xvfb-run -a` by itself when no DISPLAY is set. Uses a throw-away settings folder.
-# The first frame is timed by the program itself (a debug line of lerchruf.shell stamped with the
-# wall-clock time), so polling the screen costs nothing.
+# The first frame is timed by the program itself (an info line of lerchruf.startup.timing, a category
+# that is off unless turned on, stamped with the wall-clock time), so polling the screen costs nothing.
 set -euo pipefail
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -21,10 +21,10 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$config"' EXIT
 
 ticks=$(getconf CLK_TCK)
 log=$config/console.log
-# The shell writes "First frame painted" as a debug line; the message pattern stamps it with the
+# The shell writes "First frame painted" when its timing category is on; the message pattern stamps it with the
 # wall-clock time, compared with the moment just before the launch.
 start_ns=$(date +%s%N)
-XDG_CONFIG_HOME=$config QT_LOGGING_RULES="lerchruf.shell.debug=true" \
+XDG_CONFIG_HOME=$config QT_LOGGING_RULES="lerchruf.startup.timing.info=true" \
     QT_MESSAGE_PATTERN="%{time yyyy-MM-dd HH:mm:ss.zzz} %{message}" "$binary" >"$log" 2>&1 &
 pid=$!
 

@@ -35,11 +35,17 @@ QByteArray readUntil(QProcess& process, const QByteArray& text, int ms)
     return console + process.readAll();
 }
 
-void startApp(QProcess& app, const QString& configHome)
+void startApp(QProcess& app, const QString& configHome, const QString& loggingRules = {},
+    const QString& platform = u"offscreen"_s)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, configHome);
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, platform);
+    // The console as a user sees it: Qt's own settings only where a test asks for them.
+    environment.remove(u"QT_MESSAGE_PATTERN"_s);
+    environment.remove(u"QT_LOGGING_RULES"_s);
+    if (!loggingRules.isEmpty())
+        environment.insert(u"QT_LOGGING_RULES"_s, loggingRules);
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(LERCHRUF_EXECUTABLE), {});
@@ -72,6 +78,51 @@ private slots:
         app.kill();
         app.waitForFinished();
         QVERIFY2(console.contains("Triggering alarm: Wake up at second:"), console.constData());
+    }
+
+    void consoleLinesCarryJustTheirMessage_data()
+    {
+        QTest::addColumn<QString>("loggingRules");
+        QTest::addColumn<bool>("firstFrameLine");
+        QTest::newRow("as installed") << QString() << false;
+        QTest::newRow("start-up benchmark") << u"lerchruf.startup.timing.info=true"_s << true;
+    }
+
+    void consoleLinesCarryJustTheirMessage()
+    {
+        QFETCH(QString, loggingRules);
+        QFETCH(bool, firstFrameLine);
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QProcess app;
+        startApp(app, config.path(), loggingRules);
+        QVERIFY(app.waitForStarted());
+        QByteArray console = readUntil(app, "Lerchruf - Initialized", 10000);
+        // The first frame follows the start-up within moments; wait for its line either way (in
+        // vain where it is off).
+        console += readUntil(app, "First frame painted", firstFrameLine ? 10000 : 2000);
+        app.kill();
+        app.waitForFinished();
+        const QList<QByteArray> lines = console.split('\n');
+        QVERIFY2(lines.contains("Lerchruf - Initialized"), console.constData());
+        QCOMPARE(lines.contains("First frame painted"), firstFrameLine);
+        for (const QByteArray& line : lines)
+            QVERIFY2(!line.startsWith("lerchruf."), line.constData());
+    }
+
+    void aStartWithoutItsWindowFails()
+    {
+        // No usable window system: the program stops with an error instead of running windowless.
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QProcess app;
+        startApp(app, config.path(), {}, u"no-such-window-system"_s);
+        QVERIFY(app.waitForStarted());
+        QVERIFY(app.waitForFinished(20000));
+        QVERIFY(app.exitStatus() == QProcess::CrashExit || app.exitCode() != 0);
+        const QByteArray console = app.readAll();
+        QVERIFY2(console.contains("no-such-window-system"), console.constData());
+        QVERIFY(!console.contains("Lerchruf - Initialized"));
     }
 
     void aSecondStartLeavesTheFirstAlone()

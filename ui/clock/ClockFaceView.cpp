@@ -8,6 +8,7 @@
 #include "Marks.h"
 #include "Palette.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -114,7 +116,8 @@ QWidget* plainContainer(const QString& name, QWidget* parent)
 }
 
 // The clock body: the handle by which the window moves. Presses on texts fall through to it;
-// buttons keep theirs.
+// buttons keep theirs. The move is asked for once the pointer travels with exactly the primary
+// button held, so a click or a tap (press and release with no motion between) never starts one.
 class ClockBody final : public QWidget
 {
 public:
@@ -128,13 +131,29 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
+        m_pressAt.reset();
         if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton)
-            QMetaObject::invokeMethod(m_face, "moveRequested", Qt::DirectConnection);
+            m_pressAt = event->globalPosition();
         event->accept();
     }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_pressAt)
+            return;
+        if (event->buttons() != Qt::LeftButton) {
+            m_pressAt.reset();
+            return;
+        }
+        if ((event->globalPosition() - *m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressAt.reset(); // one move per press
+            QMetaObject::invokeMethod(m_face, "moveRequested", Qt::DirectConnection);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_pressAt.reset(); }
 
 private:
     ClockFaceView* m_face;
+    std::optional<QPointF> m_pressAt; // where exactly the primary button went down, until a move
 };
 
 } // namespace

@@ -54,7 +54,8 @@ signals:
     void formatButtonClicked();
     void settingsButtonClicked();
     void quitButtonClicked();
-    // Exactly the primary button went down on the clock body, not on a button.
+    // Exactly the primary button went down on the clock body, not on a button, and the pointer
+    // then travelled (QApplication::startDragDistance) with it still held. Once per press.
     void moveRequested();
 
 protected:

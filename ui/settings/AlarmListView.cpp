@@ -2,6 +2,7 @@
 
 #include "AlarmManager.h"
 #include "AlarmRecord.h"
+#include "ElidedLabel.h"
 #include "Palette.h"
 #include "StyledMarks.h"
 #include "ToggleSwitch.h"
@@ -160,7 +161,8 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
 
     const QString text = AlarmRecord::label(alarm);
     infoLayout->addSpacing(4);
-    infoLayout->addWidget(label(QStringLiteral("alarm-details"),
+    // However long the label, it ends in "…" inside the row, so the switch stays in view.
+    infoLayout->addWidget(new ElidedLabel(QStringLiteral("alarm-details"),
         text.isEmpty() ? translateOrKey(m_translate, QStringLiteral("alarm")) : text, info));
 
     infoLayout->addSpacing(6);

@@ -1,5 +1,6 @@
 #include "WakeHelperSection.h"
 
+#include "ClockPainting.h"
 #include "CommandCaller.h"
 #include "StyledMarks.h"
 #include "TextMarkers.h"
@@ -19,17 +20,18 @@ namespace {
 class PowerSymbol final : public QWidget
 {
 public:
-    PowerSymbol() { setFixedSize(16, 16); }
+    PowerSymbol()
+    {
+        setObjectName(QStringLiteral("wake-helper-symbol"));
+        setFixedSize(16, 16);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0xff, 0x95, 0x00), 16.0 * 2 / 24, Qt::SolidLine, Qt::RoundCap));
-        const QRectF circle(2.5, 3, 11, 11);
-        p.drawArc(circle, 120 * 16, -300 * 16);
-        p.drawLine(QPointF(8, 1.5), QPointF(8, 8.5));
+        const QRectF box(rect());
+        ClockPainting::strokeSymbol(p, ClockPainting::powerSymbol(box), box, QColor(0xff, 0x95, 0x00));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "Marks.h"
 #include "OutsideClickRule.h"
 #include "RingingOverlay.h"
+#include "ToolTipLook.h"
 #include "UiLog.h"
 #include "WindowOperations.h"
 
@@ -44,6 +45,7 @@ Interface::Interface(Dependencies dependencies, QObject* parent)
     , m_window(dependencies.window)
 {
     Fonts::loadBundled();
+    ToolTipLook::apply();
     m_root = new QWidget;
     m_root->setObjectName(u"app"_s);
     m_root->setAttribute(Qt::WA_TranslucentBackground);

@@ -10,9 +10,10 @@ OutsideClickRule::OutsideClickRule(Parts parts, QObject* parent)
     qApp->installEventFilter(this);
 }
 
-bool OutsideClickRule::inside(QWidget* target, QWidget* container)
+QWidget* OutsideClickRule::hitAt(QPoint at) const
 {
-    return container && target && (target == container || container->isAncestorOf(target));
+    QWidget* hit = m_parts.root->childAt(at);
+    return hit ? hit : m_parts.root;
 }
 
 bool OutsideClickRule::keepsClick(QWidget* target) const
@@ -24,16 +25,24 @@ bool OutsideClickRule::keepsClick(QWidget* target) const
     return false;
 }
 
-void OutsideClickRule::apply(QWidget* target)
+bool OutsideClickRule::insidePanelOrButton(QWidget* target) const
 {
-    if (!target || keepsClick(target))
+    QWidget* panel = m_parts.panel ? m_parts.panel() : nullptr;
+    for (QWidget* container : {panel, m_parts.settingsButton}) {
+        if (container && (target == container || container->isAncestorOf(target)))
+            return true;
+    }
+    return false;
+}
+
+void OutsideClickRule::apply(bool outside)
+{
+    if (!outside)
         return;
     if (m_parts.editorOpen && m_parts.editorOpen())
         return;
     QWidget* panel = m_parts.panel ? m_parts.panel() : nullptr;
     if (!panel || panel->isHidden())
-        return;
-    if (inside(target, panel) || inside(target, m_parts.settingsButton))
         return;
     if (m_parts.closePanel)
         m_parts.closePanel();
@@ -41,28 +50,41 @@ void OutsideClickRule::apply(QWidget* target)
 
 bool OutsideClickRule::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
         return false;
-    // An ignored mouse event passes this filter again for each parent it propagates to; only its
-    // first receiver (the widget under the pointer, or the one holding the implicit grab) counts.
-    if (event == m_lastEvent && event->type() == m_lastType)
-        return false;
-    m_lastEvent = event;
-    m_lastType = event->type();
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !widget->isWidgetType() || !inside(widget, m_parts.root))
+    if (!widget || !m_parts.root || widget->window() != m_parts.root->window())
         return false;
-    if (event->type() == QEvent::MouseButtonPress) {
-        m_pressed = widget;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    const QPointF global = mouse->globalPosition();
+    const QPoint at = m_parts.root->mapFromGlobal(global).toPoint();
+
+    if (type != QEvent::MouseButtonRelease) {
+        // A press nobody accepts comes again for each parent of its first receiver, as a copy at
+        // the same place; the second press of a double click comes once more as a double click.
+        const bool copy = m_pressOpen && m_pressGlobal == global
+            && (type == QEvent::MouseButtonDblClick || (m_pressReceiver && widget->isAncestorOf(m_pressReceiver)));
+        if (copy)
+            return false;
+        m_pressOpen = true;
+        m_pressReceiver = widget;
+        m_pressGlobal = global;
+        m_pressHit = hitAt(at);
         return false;
     }
-    const QPointer<QWidget> clicked = m_pressed;
-    m_pressed = nullptr;
-    m_lastEvent = nullptr;
-    if (clicked && clicked == widget) {
-        // Queued, so that the control has handled the click first.
-        QMetaObject::invokeMethod(
-            this, [this, clicked] { apply(clicked); }, Qt::QueuedConnection);
-    }
+
+    // The first release after the press ends the click; its copies find no open press.
+    if (!m_pressOpen)
+        return false;
+    m_pressOpen = false;
+    QWidget* hit = m_pressHit;
+    if (!hit || hit != hitAt(at) || keepsClick(hit))
+        return false;
+    const bool outside = !insidePanelOrButton(hit);
+    // Queued, so that the control has handled the click first (a click on the editor's backdrop
+    // closes the editor, and the rule then sees it closed).
+    QMetaObject::invokeMethod(
+        this, [this, outside] { apply(outside); }, Qt::QueuedConnection);
     return false;
 }

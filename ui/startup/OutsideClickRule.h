@@ -2,16 +2,27 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-// The rule that closes the settings panel on a click outside it. Every click (press and release on
-// the same widget) inside `root` reaches the rule after the clicked control has handled it, unless
-// the control, or a widget it lies in, carries the property `keepsClick`. Then: if the editor is
-// open nothing happens; otherwise an open panel closes unless the click was inside it or on or
-// inside the settings button.
+// The rule that closes the settings panel on a click outside it.
+//
+// A click is a press and a release of a mouse button in `root`'s window whose positions hit the
+// same widget. The rule decides on the press's position in the window, not on which widget took
+// the press: a press that no control accepts (a wooden side piece, the status strip, the pill) is
+// passed from parent to parent as a fresh copy of the event, and it counts once, like any other.
+// The widget hit is the topmost one under the press that takes mouse input at all (what a person
+// sees there), so a layer lying above the panel, such as the ringing overlay, is not "inside" it.
+//
+// The rule runs after the clicked control has handled the click (queued), unless the hit widget,
+// or a widget it lies in, carries the property `keepsClick`. Then: if the editor is open nothing
+// happens; otherwise an open panel closes unless the hit widget lies in the panel or in the
+// settings button.
+//
+// Runs on the interface thread; it watches the application's mouse presses and releases.
 class OutsideClickRule final : public QObject
 {
     Q_OBJECT
@@ -27,18 +38,20 @@ public:
 
     explicit OutsideClickRule(Parts parts, QObject* parent = nullptr);
 
-    // Applies the rule to a click on `target` at once (the event filter queues it after the control).
-    void apply(QWidget* target);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The topmost widget under `at` (root coordinates) that takes mouse input; root when none.
+    QWidget* hitAt(QPoint at) const;
     bool keepsClick(QWidget* target) const;
-    static bool inside(QWidget* target, QWidget* container);
+    bool insidePanelOrButton(QWidget* target) const;
+    void apply(bool outside);
 
     Parts m_parts;
-    QPointer<QWidget> m_pressed;
-    const QEvent* m_lastEvent = nullptr;
-    QEvent::Type m_lastType = QEvent::None;
+    // The press being followed: its first receiver and global position tell its copies apart.
+    bool m_pressOpen = false;
+    QPointer<QWidget> m_pressReceiver;
+    QPointF m_pressGlobal;
+    QPointer<QWidget> m_pressHit;
 };

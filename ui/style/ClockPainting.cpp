@@ -1,6 +1,7 @@
 #include "ClockPainting.h"
 
 #include "Fonts.h"
+#include "Glow.h"
 #include "Palette.h"
 
 #include <QLinearGradient>
@@ -103,10 +104,14 @@ QRectF paintTitleBar(QPainter& painter, const QRectF& bodyRect, const QString& t
     painter.fillRect(QRectF(bar.left(), bar.bottom() - 1, bar.width(), 1), kBorder);
     if (!title.isEmpty()) {
         painter.save();
-        painter.setFont(Fonts::interface(18, 500, 0.5));
+        const QFont font = Fonts::interface(18, 500, 0.5);
         const QRectF textRect = bar.adjusted(20, 0, -20, -1);
-        painter.setPen(QColor(0, 0, 0, 128));
-        painter.drawText(textRect.translated(0, 1), Qt::AlignCenter, title);
+        // The shadow: black at 0.5, 1 px down, blurred by 2 px (rendered once and cached).
+        static const std::vector<Glow> shadow {{2, QColor(0, 0, 0, 128)}};
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        GlowCache::text(title, font, Qt::transparent, shadow, dpr)
+            .drawCentred(painter, textRect.center() + QPointF(0, 1));
+        painter.setFont(font);
         painter.setPen(QColor(0xe2, 0xe8, 0xf0));
         painter.drawText(textRect, Qt::AlignCenter, title);
         painter.restore();
@@ -156,9 +161,10 @@ QPainterPath powerSymbol(const QRectF& box)
     const qreal radius = 9 * unit;
     const QRectF circle(c.x() - radius, c.y() - radius + unit, 2 * radius, 2 * radius);
     QPainterPath path;
-    // Open at the top: a gap of 80 degrees centred on twelve o'clock.
-    path.arcMoveTo(circle, 50);
-    path.arcTo(circle, 50, 280);
+    // Open at the top: a gap of 80 degrees centred on twelve o'clock. Angles count anticlockwise
+    // from three o'clock, so the arc runs from 130 degrees (upper left) over the bottom to 50.
+    path.arcMoveTo(circle, 130);
+    path.arcTo(circle, 130, 280);
     path.moveTo(c.x(), box.top() + 2 * unit);
     path.lineTo(c.x(), c.y());
     return path;

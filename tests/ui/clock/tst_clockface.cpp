@@ -1,7 +1,9 @@
 #include "ClockFaceView.h"
+#include "ClockPainting.h"
 #include "Glow.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -129,33 +131,74 @@ private slots:
         QVERIFY(!mark(face, u"next-alarm-text"_s, "alarm-set"));
     }
 
-    void pressesMoveOnlyWithThePrimaryButtonOnTheBody()
+    void dragsMoveOnlyWithThePrimaryButtonOnTheBody()
     {
         ClockFaceView face;
         face.show();
         QSignalSpy moves(&face, &ClockFaceView::moveRequested);
         QWidget* body = face.findChild<QWidget*>(u"clock-body"_s);
         QWidget* digit = face.findChild<QWidget*>(u"hour1"_s);
+        // Press, travel 20 px with the button held, release.
+        auto drag = [](QWidget* widget, Qt::MouseButton button, QPoint at) {
+            QTest::mousePress(widget, button, {}, at);
+            QTest::mouseMove(widget, at + QPoint(10, 0));
+            QTest::mouseMove(widget, at + QPoint(20, 0));
+            QTest::mouseRelease(widget, button, {}, at + QPoint(20, 0));
+        };
 
-        QTest::mousePress(body, Qt::RightButton, {}, QPoint(20, 100));
-        QTest::mouseRelease(body, Qt::RightButton, {}, QPoint(20, 100));
+        drag(body, Qt::RightButton, QPoint(20, 100));
         QCOMPARE(moves.size(), 0);
 
-        // A press on a digit falls through to the body.
-        QTest::mousePress(digit, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::mouseRelease(digit, Qt::LeftButton, {}, QPoint(10, 10));
+        // A click without motion is no move.
+        QTest::mouseClick(body, Qt::LeftButton, {}, QPoint(20, 100));
+        QCOMPARE(moves.size(), 0);
+
+        // A drag from a digit falls through to the body, and asks once.
+        drag(digit, Qt::LeftButton, QPoint(10, 10));
         QCOMPARE(moves.size(), 1);
 
-        for (const QString& id : {u"time-format-btn"_s, u"settings-btn"_s, u"quit-btn"_s}) {
-            QTest::mousePress(face.findChild<QWidget*>(id), Qt::LeftButton);
-            QTest::mouseRelease(face.findChild<QWidget*>(id), Qt::LeftButton);
-        }
+        // The primary and the secondary button together: no move.
+        QTest::mousePress(body, Qt::LeftButton, {}, QPoint(20, 100));
+        QTest::mousePress(body, Qt::RightButton, {}, QPoint(20, 100));
+        QTest::mouseMove(body, QPoint(40, 100));
+        QTest::mouseRelease(body, Qt::RightButton, {}, QPoint(40, 100));
+        QTest::mouseRelease(body, Qt::LeftButton, {}, QPoint(40, 100));
+        QCOMPARE(moves.size(), 1);
+
+        for (const QString& id : {u"time-format-btn"_s, u"settings-btn"_s, u"quit-btn"_s})
+            drag(face.findChild<QWidget*>(id), Qt::LeftButton, QPoint(5, 5));
         QCOMPARE(moves.size(), 1);
 
         // A press on a side piece never moves the window.
-        QTest::mousePress(&face, Qt::LeftButton, {}, QPoint(10, 100));
-        QTest::mouseRelease(&face, Qt::LeftButton, {}, QPoint(10, 100));
+        drag(&face, Qt::LeftButton, QPoint(10, 100));
         QCOMPARE(moves.size(), 1);
+    }
+
+    void titleShadowIsSoft()
+    {
+        // The title bar drawn with and without its title: where the title darkens the bar, that is
+        // its shadow. Black at 0.5 blurred by 2 px: no pixel is darkened as much as a sharp copy
+        // at half opacity would darken it, yet the shadow is there.
+        auto titleBar = [](const QString& title) {
+            QImage image(620, 60, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            ClockPainting::paintTitleBar(painter, QRectF(0, 0, 620, 60), title);
+            return image;
+        };
+        const QImage bare = titleBar(QString());
+        const QImage titled = titleBar(u"Lerchruf"_s);
+        double deepest = 0;
+        for (int y = 0; y < bare.height(); ++y) {
+            for (int x = 0; x < bare.width(); ++x) {
+                const int before = qGray(bare.pixel(x, y));
+                const int after = qGray(titled.pixel(x, y));
+                if (before > 0 && after < before)
+                    deepest = std::max(deepest, double(before - after) / before);
+            }
+        }
+        QVERIFY2(deepest > 0.1, qPrintable(QString::number(deepest)));
+        QVERIFY2(deepest < 0.42, qPrintable(QString::number(deepest)));
     }
 
     void textsCarryCatalogueMarkers()

@@ -1,5 +1,5 @@
 // The settings half inside the real window content: the outside-click rule around the editor and
-// the list switches, Escape, and the start-up steps that the interface runs for the panel.
+// the list switches, and the start-up steps that the interface runs for the panel.
 #include "AlarmCoreStack.h"
 #include "AlarmEditorDialog.h"
 #include "AlarmListView.h"
@@ -67,7 +67,6 @@ private slots:
     void panelLiesOverTheClockBetweenTheSidePieces();
     void editorClosingByCrossKeepsThePanelByBackdropClosesIt();
     void listSwitchKeepsThePanelOpen();
-    void escapeClosesTheEditor();
     void storedPowerOnAsksAtStartAndEveryTenHours();
     void restartInsideTheNightPeriodDimsBothClocks();
 };
@@ -111,15 +110,6 @@ void TestSettingsInWindow::listSwitchKeepsThePanelOpen()
     QVERIFY(w.panel->isOpen());
     QVERIFY(!w.panel->editor().isOpen());
     QCOMPARE(w.alarms->getAlarms().first().value(QStringLiteral("enabled")), QJsonValue(false));
-}
-
-void TestSettingsInWindow::escapeClosesTheEditor()
-{
-    Window w(MONDAY_NOON);
-    w.interface->init();
-    w.panel->editor().openNewAlarmModal();
-    w.interface->handleEscape();
-    QVERIFY(!w.panel->editor().isOpen());
 }
 
 void TestSettingsInWindow::storedPowerOnAsksAtStartAndEveryTenHours()

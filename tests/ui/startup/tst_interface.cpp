@@ -255,9 +255,9 @@ private slots:
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<Qt::MouseButtons>("held");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("primary on the body moves")
+        QTest::newRow("primary dragged on the body moves")
             << u"clock-body"_s << Qt::LeftButton << Qt::MouseButtons() << QStringList {u"startMove"_s};
-        QTest::newRow("primary on a digit moves")
+        QTest::newRow("primary dragged from a digit moves")
             << u"min2"_s << Qt::LeftButton << Qt::MouseButtons() << QStringList {u"startMove"_s};
         QTest::newRow("secondary does not move")
             << u"clock-body"_s << Qt::RightButton << Qt::MouseButtons() << QStringList {};
@@ -285,8 +285,13 @@ private slots:
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), button,
             Qt::MouseButtons(button) | held, Qt::NoModifier);
         QApplication::sendEvent(widget, &press);
+        // The pointer travels a little with the buttons held (a drag, still inside a button).
+        const QPoint to = at + QPoint(12, 0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), widget->mapToGlobal(QPointF(to)), Qt::NoButton,
+            Qt::MouseButtons(button) | held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
         QMouseEvent release(
-            QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+            QEvent::MouseButtonRelease, QPointF(to), widget->mapToGlobal(QPointF(to)), button, held, Qt::NoModifier);
         QApplication::sendEvent(widget, &release);
         QCOMPARE(f.window.calls, calls);
     }
@@ -300,7 +305,8 @@ private slots:
         QTest::mouseClick(f.control(u"quit-btn"_s), Qt::LeftButton);
         QTest::ignoreMessage(QtWarningMsg, "Dragging not available: refused");
         QTest::mousePress(f.control(u"clock-body"_s), Qt::LeftButton, {}, QPoint(300, 150));
-        QTest::mouseRelease(f.control(u"clock-body"_s), Qt::LeftButton, {}, QPoint(300, 150));
+        QTest::mouseMove(f.control(u"clock-body"_s), QPoint(320, 150));
+        QTest::mouseRelease(f.control(u"clock-body"_s), Qt::LeftButton, {}, QPoint(320, 150));
         QVERIFY(f.interface->root()->isVisible());
     }
 
