@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HelperPaths.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -21,7 +23,7 @@ class Clock;
 class HelperLog
 {
 public:
-    static constexpr qint64 kRotateBytes = 256 * 1024;
+    static constexpr qint64 kRotateBytes = kMaxHelperLogBytes;
 
     HelperLog(QString folder, QString fileName, uid_t ownerUid, const Clock& clock);
 

@@ -10,6 +10,10 @@
 // Every path is absolute. A non-empty root is put in front of each of them, so that tests can
 // re-root the whole table inside a temporary folder; production uses the empty root.
 
+// The daemon starts a fresh log before the current one would grow beyond this size, so the host
+// never needs to read more than this much of the log's end to show its last lines.
+inline constexpr qint64 kMaxHelperLogBytes = 256 * 1024;
+
 struct HelperInstallation
 {
     QString executable; // the daemon's program

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +10,11 @@
 
 using namespace Qt::StringLiterals;
 
-std::optional<QByteArray> readRegularFile(const QString& path)
+namespace {
+
+// Reads the regular file at path from `from` bytes before its end (its start when from is
+// negative or beyond its size), at most limit bytes; none when anything else is found there.
+std::optional<QByteArray> readRegular(const QString& path, qint64 fromEnd, qint64 limit)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -18,11 +23,13 @@ std::optional<QByteArray> readRegularFile(const QString& path)
     struct stat info
     {
     };
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && (fromEnd < 0 || info.st_size <= fromEnd || ::lseek(fd, info.st_size - fromEnd, SEEK_SET) >= 0)) {
         content.emplace();
         char buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        while (content->size() < limit) {
+            const auto wanted = static_cast<size_t>(std::min<qint64>(qint64(sizeof buffer), limit - content->size()));
+            const ssize_t n = ::read(fd, buffer, wanted);
             if (n > 0) {
                 content->append(buffer, n);
             } else if (n == 0) {
@@ -34,6 +41,28 @@ std::optional<QByteArray> readRegularFile(const QString& path)
         }
     }
     ::close(fd);
+    return content;
+}
+
+} // namespace
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
+{
+    // One byte more than allowed tells a file that is too large, even one that grows meanwhile.
+    auto content = readRegular(path, -1, maxBytes + 1);
+    if (content && content->size() > maxBytes)
+        return std::nullopt;
+    return content;
+}
+
+std::optional<QByteArray> readRegularFileEnd(const QString& path, qint64 maxBytes)
+{
+    // One byte more than kept shows whether the kept part starts at a line's start.
+    auto content = readRegular(path, maxBytes + 1, maxBytes + 1);
+    if (content && content->size() > maxBytes) {
+        const qsizetype lineFeed = content->indexOf('\n');
+        content->remove(0, lineFeed < 0 ? content->size() : lineFeed + 1);
+    }
     return content;
 }
 

@@ -118,14 +118,14 @@ WakeHelperStatus WakeHelperManager::get_wake_helper_status() const
     const CapturedRun jobs = m_launcher.run_captured(jobList.program, jobList.arguments);
     status.daemon_loaded = !jobs.startFailure && jobs.standardOutput.contains(selected.label);
 
-    if (const auto content = readRegularFile(selected.scheduleFile)) {
+    if (const auto content = readRegularFile(selected.scheduleFile, kMaxWakeScheduleBytes)) {
         if (const auto schedule = readWakeSchedule(*content)) {
             status.has_schedule = schedule->enabled && schedule->nextWake.has_value();
             status.next_wake = schedule->nextWake;
         }
     }
 
-    if (const auto log = readRegularFile(selected.logFile))
+    if (const auto log = readRegularFileEnd(selected.logFile, kMaxHelperLogBytes))
         status.log_tail = logTail(*log);
     return status;
 }

@@ -4,6 +4,7 @@
 #include "ProcessLauncher.h"
 #include "StubTools.h"
 #include "WakeHelperManager.h"
+#include "WakeScheduleFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,9 @@ private slots:
     void compactJson();
     void sharedFolderOddities_data();
     void sharedFolderOddities();
+    void hugeLogShowsItsLastLines();
+    void scheduleIsReadUpToTheHelpersBound_data();
+    void scheduleIsReadUpToTheHelpersBound();
     void scripts_data();
     void scripts();
     void elevatedRunFindsScriptsInAwkwardFolders_data();
@@ -307,6 +311,52 @@ void TestWakeHelperManager::sharedFolderOddities()
     QCOMPARE(toCompactJson(status),
         QByteArray(
             R"({"installed":false,"daemon_loaded":false,"has_schedule":false,"next_wake":null,"log_tail":null})"));
+}
+
+// Anyone can also plant a huge file there. The log's last lines come from its end alone, and the
+// schedule is read up to the size the daemon itself reads, so a status never takes a gigabyte.
+void TestWakeHelperManager::hugeLogShowsItsLastLines()
+{
+    Fixture f(HostPlatform::Linux);
+    const QString logFile = f.paths.current().logFile;
+    QVERIFY(QDir().mkpath(f.paths.current().dataDir));
+    {
+        QFile file(logFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(1) << 30)); // a hole, read as NUL bytes: no disk used
+        QVERIFY(file.seek(file.size()));
+        for (int i = 1; i <= 12; ++i)
+            file.write("line " + QByteArray::number(i) + '\n');
+    }
+    QString last10;
+    for (int i = 3; i <= 12; ++i)
+        last10 += u"line "_s + QString::number(i) + (i < 12 ? u"\n"_s : u""_s);
+    QCOMPARE(f.manager.get_wake_helper_status().log_tail, std::optional(last10));
+
+    // A last line longer than the part read is cut off at the front, not shown half.
+    writeFile(logFile, QByteArray(kMaxHelperLogBytes + 10, 'a') + "\nlast\n");
+    QCOMPARE(f.manager.get_wake_helper_status().log_tail, std::optional(u"last"_s));
+}
+
+void TestWakeHelperManager::scheduleIsReadUpToTheHelpersBound_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("hasSchedule");
+    QTest::newRow("at the bound") << kMaxWakeScheduleBytes << true;
+    QTest::newRow("one byte more") << kMaxWakeScheduleBytes + 1 << false;
+}
+
+void TestWakeHelperManager::scheduleIsReadUpToTheHelpersBound()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, hasSchedule);
+    Fixture f(HostPlatform::Linux);
+    f.install(f.paths.current());
+    QByteArray schedule(R"({"nextWake":"2030-01-01T06:00:00","enabled":true,"label":")");
+    schedule += QByteArray(size - schedule.size() - 2, 'x') + "\"}";
+    QCOMPARE(schedule.size(), size);
+    writeFile(f.paths.current().scheduleFile, schedule);
+    QCOMPARE(f.manager.get_wake_helper_status().has_schedule, hasSchedule);
 }
 
 void TestWakeHelperManager::scripts_data()
