@@ -6,6 +6,7 @@
 #include "Glow.h"
 #include "HollowControls.h"
 #include "Marks.h"
+#include "NextAlarmText.h"
 #include "Palette.h"
 
 #include <QApplication>
@@ -571,7 +572,7 @@ void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
     painter.setPen(lit ? Palette::clockBg : Palette::accentBlue);
     const QRectF textRect = pill.adjusted(20, 0, -20, 0);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-        painter.fontMetrics().elidedText(m_nextAlarm->text(), Qt::ElideRight, qRound(textRect.width())));
+        fitNextAlarmText(m_nextAlarm->text(), painter.fontMetrics(), qRound(textRect.width())));
 
     // Format button.
     const QRectF format = QRectF(rectOf(m_formatButton)).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -1,6 +1,7 @@
 #include "ClockFaceView.h"
 #include "ClockPainting.h"
 #include "Glow.h"
+#include "NextAlarmText.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -245,6 +246,32 @@ private slots:
         face.setDimming(1.0, false);
         QCOMPARE(face.grab().toImage().pixelColor(woodPixel), bright);
         QCOMPARE(face.graphicsEffect(), nullptr);
+    }
+    // A long label shortens, never the time: the time is what a glance at the pill looks for.
+    void nextAlarmTextKeepsItsTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        const QString longLabel = u"Morning run with the dog around the lake before work"_s.repeated(10);
+        QTest::newRow("fits unchanged") << u"Gym, 06:30"_s << u"Gym, 06:30"_s << u"Gym, 06:30"_s;
+        QTest::newRow("day word fits") << u"Tomorrow, 06:30"_s << u"Tomorrow"_s << u", 06:30"_s;
+        QTest::newRow("long label") << longLabel + u", 06:45"_s << u"Morning run"_s << u"…, 06:45"_s;
+        QTest::newRow("comma inside the label")
+            << u"Run, swim, "_s.repeated(40) + u"ride, 6:45 AM"_s << u"Run, swim"_s << u"…, 6:45 AM"_s;
+        QTest::newRow("emoji label") << u"🐕☕🏃"_s.repeated(60) + u", 06:45"_s << u"🐕"_s << u"…, 06:45"_s;
+        QTest::newRow("no time to keep") << longLabel << u"Morning run"_s << u"…"_s;
+    }
+    void nextAlarmTextKeepsItsTime()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        const QFontMetrics metrics(QFont(u"DejaVu Sans"_s, 14));
+        const int width = 300;
+        const QString fitted = fitNextAlarmText(text, metrics, width);
+        QVERIFY2(fitted.startsWith(start) && fitted.endsWith(end), qPrintable(fitted));
+        QVERIFY(metrics.horizontalAdvance(fitted) <= width);
     }
 };
 
