@@ -1,5 +1,6 @@
 #include "FileReplace.h"
 
+#include "NoFollowFile.h"
 #include "SharedFolderFile.h"
 
 #include <QFile>
@@ -53,25 +54,6 @@ bool isPermissionError(int error)
     return error == EACCES || error == EPERM || error == EROFS;
 }
 
-class Fd
-{
-public:
-    explicit Fd(int fd)
-        : m_fd(fd)
-    { }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // A file's path split into its folder (without a trailing slash) and its name.
 struct FolderAndName
 {
@@ -88,7 +70,7 @@ FolderAndName split(const QString& path)
     return {slash == 0 ? QByteArray("/") : target.left(slash), target.mid(slash + 1)};
 }
 
-// Why opening a folder without following a link failed.
+// Why openFolderNoFollow() failed, naming the folder.
 QString folderError(const QByteArray& folder, int error)
 {
     struct stat info
@@ -99,19 +81,13 @@ QString folderError(const QByteArray& folder, int error)
     return osDescription(error);
 }
 
-// The folder itself, never a link in its place, so that every step below works in the folder
-// that was checked even if its name is swapped meanwhile.
-int openFolder(const QByteArray& folder)
-{
-    return ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-}
-
 std::optional<QString> overwriteIn(
     int folderFd, const QString& path, const QByteArray& name, const QByteArray& content, std::optional<mode_t> mode)
 {
     // Not cut at open: what is there is checked first. O_NONBLOCK: a FIFO nobody reads would
     // otherwise hold the open forever.
-    const Fd fd(::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const UniqueFd fd(
+        ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
     struct stat info
     {
     };
@@ -171,7 +147,7 @@ std::optional<QString> createDirectories(const QString& path)
 std::optional<QString> setFolderMode(const QString& path, mode_t mode)
 {
     const QByteArray folder = QFile::encodeName(path);
-    const Fd fd(openFolder(folder));
+    const UniqueFd fd = openFolderNoFollow(path);
     if (fd.get() < 0)
         return folderError(folder, errno);
     if (::fchmod(fd.get(), mode) != 0)
@@ -182,7 +158,7 @@ std::optional<QString> setFolderMode(const QString& path, mode_t mode)
 std::optional<QString> replaceFileContent(const QString& path, const QByteArray& content, std::optional<mode_t> mode)
 {
     const auto [folder, name] = split(path);
-    const Fd folderFd(openFolder(folder));
+    const UniqueFd folderFd = openFolderNoFollow(QFile::decodeName(folder));
     if (folderFd.get() < 0)
         return folderError(folder, errno);
 
@@ -233,7 +209,7 @@ std::optional<QString> replaceFileContent(const QString& path, const QByteArray&
 std::optional<QString> overwriteFileContent(const QString& path, const QByteArray& content, std::optional<mode_t> mode)
 {
     const auto [folder, name] = split(path);
-    const Fd folderFd(openFolder(folder));
+    const UniqueFd folderFd = openFolderNoFollow(QFile::decodeName(folder));
     if (folderFd.get() < 0)
         return folderError(folder, errno);
     return overwriteIn(folderFd.get(), path, name, content, mode);

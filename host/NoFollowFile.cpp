@@ -26,7 +26,8 @@ UniqueFd::~UniqueFd()
 
 UniqueFd openFolderNoFollow(const QString& folder)
 {
-    return UniqueFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return UniqueFd(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 QString folderOpenError(const QString& folder, int error)

@@ -5,10 +5,10 @@
 
 #include <utility>
 
-// The daemon's data folder is writable by every user, so no file in it is opened by a path that
-// the kernel resolves through a symbolic link: the folder itself is opened with O_NOFOLLOW and
-// the file relative to it (openat), again with O_NOFOLLOW. Another user can therefore never
-// redirect a read or a write of the root daemon to a file of their choice.
+// The wake helper's data folder is writable by every user, so no file in it is opened by a path
+// that the kernel resolves through a symbolic link: the folder itself is opened with O_NOFOLLOW
+// and the file relative to it (openat), again with O_NOFOLLOW. Another user can therefore never
+// redirect a read or a write of the host or of the root daemon to a file of their choice.
 
 // An owned file descriptor; -1 when empty.
 class UniqueFd
@@ -33,7 +33,8 @@ private:
     int m_fd = -1;
 };
 
-// Opens a folder for openat() without following a symbolic link at its last component.
+// Opens a folder for openat() without following a symbolic link at its last component, and
+// without waiting on a FIFO put in its place.
 // On failure the descriptor is empty and errno is set.
 UniqueFd openFolderNoFollow(const QString& folder);
 
