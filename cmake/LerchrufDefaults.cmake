@@ -4,6 +4,8 @@ add_library(lerchruf_defaults INTERFACE)
 add_library(Lerchruf::defaults ALIAS lerchruf_defaults)
 
 target_compile_features(lerchruf_defaults INTERFACE cxx_std_20)
+# Includes name their header from the source root: #include "core/AlarmManager.h".
+target_include_directories(lerchruf_defaults INTERFACE ${PROJECT_SOURCE_DIR})
 set(CMAKE_CXX_EXTENSIONS OFF)
 
 target_compile_options(lerchruf_defaults INTERFACE

@@ -1,11 +1,11 @@
-#include "AlarmEngine.h"
+#include "core/AlarmEngine.h"
 
-#include "AlarmManager.h"
-#include "AlarmRecord.h"
-#include "AlarmSound.h"
-#include "CommandCaller.h"
-#include "CoreLogging.h"
-#include "MissedAlarms.h"
+#include "base/AlarmSound.h"
+#include "base/CommandCaller.h"
+#include "core/AlarmManager.h"
+#include "core/AlarmRecord.h"
+#include "core/CoreLogging.h"
+#include "core/MissedAlarms.h"
 
 #include <algorithm>
 #include <cmath>

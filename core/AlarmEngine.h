@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clock.h"
-#include "Translate.h"
+#include "base/Clock.h"
+#include "base/Translate.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
-#include "AlarmManager.h"
+#include "core/AlarmManager.h"
 
-#include "AlarmRecord.h"
-#include "Clock.h"
-#include "CoreLogging.h"
-#include "JsonText.h"
-#include "NextAlarm.h"
-#include "Storage.h"
+#include "base/Clock.h"
+#include "base/JsonText.h"
+#include "core/AlarmRecord.h"
+#include "core/CoreLogging.h"
+#include "core/NextAlarm.h"
+#include "core/Storage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

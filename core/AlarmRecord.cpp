@@ -1,4 +1,4 @@
-#include "AlarmRecord.h"
+#include "core/AlarmRecord.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

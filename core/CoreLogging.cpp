@@ -1,4 +1,4 @@
-#include "CoreLogging.h"
+#include "core/CoreLogging.h"
 
 Q_LOGGING_CATEGORY(lcCore, "lerchruf.core")
 Q_LOGGING_CATEGORY(lcStore, "lerchruf.store")

@@ -1,6 +1,6 @@
-#include "KeyValueStore.h"
+#include "core/KeyValueStore.h"
 
-#include "CoreLogging.h"
+#include "core/CoreLogging.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "MissedAlarms.h"
+#include "core/MissedAlarms.h"
 
-#include "AlarmRecord.h"
+#include "core/AlarmRecord.h"
 
 #include <algorithm>
 

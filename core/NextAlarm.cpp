@@ -1,10 +1,10 @@
-#include "NextAlarm.h"
+#include "core/NextAlarm.h"
 
-#include "AlarmManager.h"
-#include "AlarmRecord.h"
-#include "Clock.h"
-#include "CommandCaller.h"
-#include "CoreLogging.h"
+#include "base/Clock.h"
+#include "base/CommandCaller.h"
+#include "core/AlarmManager.h"
+#include "core/AlarmRecord.h"
+#include "core/CoreLogging.h"
 
 #include <algorithm>
 

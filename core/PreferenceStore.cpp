@@ -1,7 +1,7 @@
-#include "PreferenceStore.h"
+#include "core/PreferenceStore.h"
 
-#include "JsonText.h"
-#include "KeyValueStore.h"
+#include "base/JsonText.h"
+#include "core/KeyValueStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

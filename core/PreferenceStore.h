@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/LanguageMemory.h"
+
 #include <QString>
 
 #include <optional>
@@ -21,7 +23,7 @@ struct SleepModeSettings
 // The user's settings that survive a restart, each under its own unprefixed key of the key-value
 // store. The switches are stored as the plain texts "true"/"false". A store that cannot be read gives
 // the defaults; a failed write returns false and the setting stays in effect in memory.
-class PreferenceStore
+class PreferenceStore final : public LanguageMemory
 {
 public:
     static inline const QString TIME_FORMAT_KEY = QStringLiteral("use24HourFormat");
@@ -47,9 +49,8 @@ public:
     std::optional<bool> loadPowerSettings() const;
     bool savePowerSettings(bool preventSleepEnabled);
 
-    // "de" or "en" when stored; any other value counts as absent.
-    std::optional<QString> loadLanguage() const;
-    bool saveLanguage(const QString& language);
+    std::optional<QString> loadLanguage() const override;
+    bool saveLanguage(const QString& language) override;
 
 private:
     KeyValueStore& m_store;

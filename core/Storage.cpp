@@ -1,8 +1,8 @@
-#include "Storage.h"
+#include "core/Storage.h"
 
-#include "CoreLogging.h"
-#include "JsonText.h"
-#include "KeyValueStore.h"
+#include "base/JsonText.h"
+#include "core/CoreLogging.h"
+#include "core/KeyValueStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "HelperLog.h"
+#include "helper/HelperLog.h"
 
-#include "Clock.h"
-#include "HelperLogging.h"
-#include "NoFollowFile.h"
+#include "base/Clock.h"
+#include "helper/HelperLogging.h"
+#include "schedule/NoFollowFile.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelperPaths.h"
+#include "schedule/HelperPaths.h"
 
 #include <QString>
 

@@ -1,3 +1,3 @@
-#include "HelperLogging.h"
+#include "helper/HelperLogging.h"
 
 Q_LOGGING_CATEGORY(lcHelper, "lerchruf.helper")

@@ -1,8 +1,8 @@
-#include "PmsetWaker.h"
+#include "helper/PmsetWaker.h"
 
-#include "Clock.h"
-#include "HelperLogging.h"
-#include "RunTool.h"
+#include "base/Clock.h"
+#include "helper/HelperLogging.h"
+#include "helper/RunTool.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Waker.h"
+#include "helper/Waker.h"
 
 #include <optional>
 

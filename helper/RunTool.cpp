@@ -1,4 +1,4 @@
-#include "RunTool.h"
+#include "helper/RunTool.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
-#include "ScheduleFile.h"
+#include "helper/ScheduleFile.h"
 
-#include "NoFollowFile.h"
+#include "schedule/NoFollowFile.h"
 
 #include <QFile>
 

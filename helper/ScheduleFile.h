@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WakeScheduleFormat.h"
+#include "schedule/WakeScheduleFormat.h"
 
 #include <QByteArray>
 #include <QDateTime>

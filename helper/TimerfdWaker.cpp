@@ -1,4 +1,4 @@
-#include "TimerfdWaker.h"
+#include "helper/TimerfdWaker.h"
 
 #include <QSocketNotifier>
 

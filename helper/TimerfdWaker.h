@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NoFollowFile.h"
-#include "Waker.h"
+#include "helper/Waker.h"
+#include "schedule/NoFollowFile.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "WakeScheduler.h"
+#include "helper/WakeScheduler.h"
 
-#include "Waker.h"
+#include "helper/Waker.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clock.h"
-#include "ScheduleFile.h"
+#include "base/Clock.h"
+#include "helper/ScheduleFile.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,15 +2,15 @@
 // next alarm, as told by the schedule file that the app writes into the shared data folder.
 // Started by launchd (macOS) or systemd (Linux); it takes no arguments.
 
-#include "Clock.h"
-#include "HelperLog.h"
-#include "HelperPaths.h"
-#include "PmsetWaker.h"
-#include "ScheduleFile.h"
-#include "WakeScheduler.h"
+#include "base/Clock.h"
+#include "helper/HelperLog.h"
+#include "helper/PmsetWaker.h"
+#include "helper/ScheduleFile.h"
+#include "helper/WakeScheduler.h"
+#include "schedule/HelperPaths.h"
 
 #ifdef Q_OS_LINUX
-#include "TimerfdWaker.h"
+#include "helper/TimerfdWaker.h"
 #endif
 
 #include <QCoreApplication>

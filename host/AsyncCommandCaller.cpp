@@ -1,6 +1,6 @@
-#include "AsyncCommandCaller.h"
+#include "host/AsyncCommandCaller.h"
 
-#include "CommandBridge.h"
+#include "host/CommandBridge.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandCaller.h"
-#include "WorkQueue.h"
+#include "base/CommandCaller.h"
+#include "host/WorkQueue.h"
 
 #include <QObject>
 

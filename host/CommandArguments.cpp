@@ -1,6 +1,6 @@
-#include "CommandArguments.h"
+#include "host/CommandArguments.h"
 
-#include "JsonString.h"
+#include "base/JsonString.h"
 
 #include <QVariant>
 

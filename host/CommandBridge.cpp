@@ -1,7 +1,7 @@
-#include "CommandBridge.h"
+#include "host/CommandBridge.h"
 
-#include "CommandArguments.h"
-#include "CommandResult.h"
+#include "base/CommandResult.h"
+#include "host/CommandArguments.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "Clock.h"
-#include "CommandCaller.h"
-#include "HelperPaths.h"
-#include "HostPlatform.h"
-#include "NotificationCommands.h"
-#include "PlatformTools.h"
-#include "PowerCommands.h"
-#include "ProcessLauncher.h"
-#include "ResourceDir.h"
-#include "WakeHelperManager.h"
-#include "WakeScheduleWriter.h"
+#include "base/Clock.h"
+#include "base/CommandCaller.h"
+#include "base/HostPlatform.h"
+#include "host/NotificationCommands.h"
+#include "host/PlatformTools.h"
+#include "host/PowerCommands.h"
+#include "host/ProcessLauncher.h"
+#include "host/ResourceDir.h"
+#include "host/WakeHelperManager.h"
+#include "host/WakeScheduleWriter.h"
+#include "schedule/HelperPaths.h"
 
 #include <QJsonObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "FileReplace.h"
+#include "host/FileReplace.h"
 
-#include "NoFollowFile.h"
-#include "SharedFolderFile.h"
+#include "host/SharedFolderFile.h"
+#include "schedule/NoFollowFile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,4 +1,4 @@
-#include "HelperInstallChecks.h"
+#include "host/HelperInstallChecks.h"
 
 #include <QFile>
 

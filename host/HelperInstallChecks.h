@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HelperPaths.h"
+#include "schedule/HelperPaths.h"
 
 // Whether a wake helper installation is present, and which one the host serves.
 //

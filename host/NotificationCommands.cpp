@@ -1,6 +1,6 @@
-#include "NotificationCommands.h"
+#include "host/NotificationCommands.h"
 
-#include "CommandResult.h"
+#include "base/CommandResult.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandCaller.h"
-#include "PlatformTools.h"
-#include "ProcessLauncher.h"
+#include "base/CommandCaller.h"
+#include "host/PlatformTools.h"
+#include "host/ProcessLauncher.h"
 
 #include <QString>
 

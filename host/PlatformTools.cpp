@@ -1,4 +1,4 @@
-#include "PlatformTools.h"
+#include "host/PlatformTools.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HostPlatform.h"
-#include "ProcessLauncher.h"
+#include "base/HostPlatform.h"
+#include "host/ProcessLauncher.h"
 
 #include <QString>
 #include <QStringList>

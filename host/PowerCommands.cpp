@@ -1,6 +1,6 @@
-#include "PowerCommands.h"
+#include "host/PowerCommands.h"
 
-#include "CommandResult.h"
+#include "base/CommandResult.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ProcessLauncher.h"
+#include "host/ProcessLauncher.h"
 
 #include <QByteArray>
 #include <QDir>

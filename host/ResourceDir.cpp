@@ -1,4 +1,4 @@
-#include "ResourceDir.h"
+#include "host/ResourceDir.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "SharedFolderFile.h"
+#include "host/SharedFolderFile.h"
 
 #include <QFile>
 

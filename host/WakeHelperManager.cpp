@@ -1,10 +1,10 @@
-#include "WakeHelperManager.h"
+#include "host/WakeHelperManager.h"
 
-#include "CommandResult.h"
-#include "HelperInstallChecks.h"
-#include "JsonText.h"
-#include "SharedFolderFile.h"
-#include "WakeScheduleFormat.h"
+#include "base/CommandResult.h"
+#include "base/JsonText.h"
+#include "host/HelperInstallChecks.h"
+#include "host/SharedFolderFile.h"
+#include "schedule/WakeScheduleFormat.h"
 
 #include <QDir>
 #include <QFile>

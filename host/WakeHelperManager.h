@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CommandCaller.h"
-#include "HelperPaths.h"
-#include "PlatformTools.h"
-#include "ProcessLauncher.h"
-#include "ResourceDir.h"
+#include "base/CommandCaller.h"
+#include "host/PlatformTools.h"
+#include "host/ProcessLauncher.h"
+#include "host/ResourceDir.h"
+#include "schedule/HelperPaths.h"
 
 #include <QByteArray>
 #include <QJsonObject>

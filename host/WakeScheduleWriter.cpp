@@ -1,10 +1,10 @@
-#include "WakeScheduleWriter.h"
+#include "host/WakeScheduleWriter.h"
 
-#include "CommandResult.h"
-#include "CoreLogging.h"
-#include "FileReplace.h"
-#include "HelperInstallChecks.h"
-#include "WakeScheduleFormat.h"
+#include "base/CommandResult.h"
+#include "host/FileReplace.h"
+#include "host/HelperInstallChecks.h"
+#include "host/HostLog.h"
+#include "schedule/WakeScheduleFormat.h"
 
 #include <QDateTime>
 
@@ -48,7 +48,7 @@ FittedSchedule fitForTheHelper(WakeSchedule schedule)
         (bytesWith(middle).size() <= kMaxWakeScheduleBytes ? low : high) = middle;
     }
     const qsizetype kept = cutAt(low);
-    qCWarning(lcCore).noquote() << u"Wake schedule label shortened from %1 to %2 characters to fit the %3 bytes the "
+    qCWarning(lcHost).noquote() << u"Wake schedule label shortened from %1 to %2 characters to fit the %3 bytes the "
                                    u"wake helper reads"_s.arg(label.size())
                                        .arg(kept)
                                        .arg(kMaxWakeScheduleBytes);

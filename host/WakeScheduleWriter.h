@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
-#include "CommandCaller.h"
-#include "HelperPaths.h"
+#include "base/Clock.h"
+#include "base/CommandCaller.h"
+#include "schedule/HelperPaths.h"
 
 #include <QString>
 

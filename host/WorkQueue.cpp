@@ -1,4 +1,4 @@
-#include "WorkQueue.h"
+#include "host/WorkQueue.h"
 
 #include <deque>
 #include <mutex>

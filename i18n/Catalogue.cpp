@@ -1,7 +1,7 @@
-#include "Catalogue.h"
+#include "i18n/Catalogue.h"
 
-#include "I18nLog.h"
-#include "LanguageChoice.h"
+#include "i18n/I18nLog.h"
+#include "i18n/LanguageChoice.h"
 
 #include <QFile>
 #include <QJsonDocument>

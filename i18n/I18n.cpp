@@ -1,17 +1,17 @@
-#include "I18n.h"
+#include "i18n/I18n.h"
 
-#include "CommandCaller.h"
-#include "I18nLog.h"
-#include "LanguageChoice.h"
-#include "Placeholders.h"
-#include "PreferenceStore.h"
+#include "base/CommandCaller.h"
+#include "base/LanguageMemory.h"
+#include "i18n/I18nLog.h"
+#include "i18n/LanguageChoice.h"
+#include "i18n/Placeholders.h"
 
 #include <QJsonObject>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
 
-I18n::I18n(PreferenceStore* preferences, CommandCaller* bridge, QStringList systemLanguages, QObject* parent)
+I18n::I18n(LanguageMemory* preferences, CommandCaller* bridge, QStringList systemLanguages, QObject* parent)
     : QObject(parent)
     , m_catalogue(Catalogue::fromResources())
     , m_preferences(preferences)

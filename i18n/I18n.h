@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Catalogue.h"
-#include "Translate.h"
+#include "base/Translate.h"
+#include "i18n/Catalogue.h"
 
 #include <QObject>
 #include <QString>
@@ -11,7 +11,7 @@
 #include <functional>
 
 class CommandCaller;
-class PreferenceStore;
+class LanguageMemory;
 
 // The interface's texts in English and German and the choice between them. Other modules look texts
 // up with t() (or the Translate functor from translate()); marked widgets are filled by apply().
@@ -31,7 +31,7 @@ public:
     // bridge: the host; null when the interface runs without one (the host is then not told).
     // systemLanguages: the system's preferred language tags, most preferred first (in production
     // systemPreferredLanguages()).
-    I18n(PreferenceStore* preferences, CommandCaller* bridge, QStringList systemLanguages, QObject* parent = nullptr);
+    I18n(LanguageMemory* preferences, CommandCaller* bridge, QStringList systemLanguages, QObject* parent = nullptr);
 
     // What apply() does: fill the whole window in the current language (set by the widget layer, see
     // I18nWidgets::bindWindow). Without one, apply() does nothing.
@@ -62,7 +62,7 @@ private:
     void reportToHost() const;
 
     Catalogue m_catalogue;
-    PreferenceStore* m_preferences;
+    LanguageMemory* m_preferences;
     CommandCaller* m_bridge;
     QStringList m_systemLanguages;
     std::function<void()> m_applyToWindow;

@@ -1,4 +1,4 @@
-#include "LanguageChoice.h"
+#include "i18n/LanguageChoice.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "Placeholders.h"
+#include "i18n/Placeholders.h"
 
 namespace {
 

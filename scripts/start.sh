@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLERCHRUF_BUILD_TESTS=OFF -DLERCHRUF_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target lerchruf
-exec build/release/shell/lerchruf
+cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLERCHRUF_BUILD_TESTS=OFF -DLERCHRUF_BUILD_BENCH=OFF >/dev/null
+cmake --build build/app --target lerchruf
+exec build/app/shell/lerchruf

@@ -1,4 +1,4 @@
-#include "AppContext.h"
+#include "shell/AppContext.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
-#include "HostWindow.h"
+#include "shell/HostWindow.h"
 
-#include "AppContext.h"
-#include "ShellLog.h"
+#include "shell/AppContext.h"
+#include "shell/ShellLog.h"
 
 #include <QApplication>
 #include <QCursor>

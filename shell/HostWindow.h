@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowOperations.h"
+#include "ui/startup/WindowOperations.h"
 
 #include <QPoint>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ResourceLocation.h"
+#include "shell/ResourceLocation.h"
 
 #include <QCoreApplication>
 

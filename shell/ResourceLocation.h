@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResourceDir.h"
+#include "host/ResourceDir.h"
 
 // Where the running program's resources (the folder holding "helpers/") lie: the bundle's
 // Resources on macOS; <prefix>/share/lerchruf beside <prefix>/bin/lerchruf on Linux, which the

@@ -1,4 +1,4 @@
-#include "ShellLog.h"
+#include "shell/ShellLog.h"
 
 Q_LOGGING_CATEGORY(lcShell, "lerchruf.shell")
 Q_LOGGING_CATEGORY(lcStartupTiming, "lerchruf.startup.timing", QtWarningMsg)

@@ -1,4 +1,4 @@
-#include "Run.h"
+#include "shell/Run.h"
 
 int main()
 {

@@ -1,8 +1,8 @@
-#include "AudioPlayer.h"
+#include "sound/AudioPlayer.h"
 
-#include "RendererDevice.h"
-#include "SoundLog.h"
-#include "SoundTable.h"
+#include "sound/RendererDevice.h"
+#include "sound/SoundLog.h"
+#include "sound/SoundTable.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlarmSound.h"
-#include "Clock.h"
+#include "base/AlarmSound.h"
+#include "base/Clock.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "NoteSequencer.h"
+#include "sound/NoteSequencer.h"
 
 #include <algorithm>
 #include <cmath>

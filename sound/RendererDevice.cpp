@@ -1,4 +1,4 @@
-#include "RendererDevice.h"
+#include "sound/RendererDevice.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToneRenderer.h"
+#include "sound/ToneRenderer.h"
 
 #include <QAudioFormat>
 #include <QIODevice>

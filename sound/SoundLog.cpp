@@ -1,3 +1,3 @@
-#include "SoundLog.h"
+#include "sound/SoundLog.h"
 
 Q_LOGGING_CATEGORY(lcSound, "lerchruf.sound")

@@ -1,4 +1,4 @@
-#include "SoundTable.h"
+#include "sound/SoundTable.h"
 
 #include <algorithm>
 

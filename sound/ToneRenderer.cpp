@@ -1,4 +1,4 @@
-#include "ToneRenderer.h"
+#include "sound/ToneRenderer.h"
 
 #include <algorithm>
 

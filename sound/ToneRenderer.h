@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NoteSequencer.h"
-#include "SoundTable.h"
-#include "Voice.h"
+#include "sound/NoteSequencer.h"
+#include "sound/SoundTable.h"
+#include "sound/Voice.h"
 
 #include <cstdint>
 #include <vector>

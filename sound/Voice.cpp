@@ -1,4 +1,4 @@
-#include "Voice.h"
+#include "sound/Voice.h"
 
 #include <algorithm>
 #include <cmath>

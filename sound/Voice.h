@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SoundTable.h"
+#include "sound/SoundTable.h"
 
 #include <cstdint>
 

@@ -2,12 +2,12 @@
 // under 2 ms), and addAlarm with 100 alarms stored, including the write to disk (goal: under 5 ms).
 // The store lives in the current directory, so run it from a folder on the disk to be measured.
 
-#include "AlarmEngine.h"
-#include "AlarmManager.h"
-#include "AlarmSound.h"
-#include "KeyValueStore.h"
-#include "ManualClock.h"
-#include "Storage.h"
+#include "base/AlarmSound.h"
+#include "core/AlarmEngine.h"
+#include "core/AlarmManager.h"
+#include "core/KeyValueStore.h"
+#include "core/Storage.h"
+#include "tests/support/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDir>

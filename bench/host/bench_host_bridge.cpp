@@ -1,7 +1,7 @@
 // Round trips per second through the asynchronous command bridge: one call at a time (each reply
 // starts the next call, as the interface's awaits do) and many calls in flight at once.
-#include "AsyncCommandCaller.h"
-#include "CommandBridge.h"
+#include "host/AsyncCommandCaller.h"
+#include "host/CommandBridge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,9 +12,9 @@
 // The monitor's frame count is not used as a timeline: the null sink renders in blocks, so its
 // samples do not arrive at an even pace.
 
-#include "AudioPlayer.h"
-#include "Clock.h"
-#include "RendererDevice.h"
+#include "base/Clock.h"
+#include "sound/AudioPlayer.h"
+#include "sound/RendererDevice.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>

@@ -2,8 +2,8 @@
 // and the growth of resident memory while rendering one hour of rooster, the densest sound
 // (goal: under 1 MB).
 
-#include "SoundTable.h"
-#include "ToneRenderer.h"
+#include "sound/SoundTable.h"
+#include "sound/ToneRenderer.h"
 
 #include <chrono>
 #include <cstdio>

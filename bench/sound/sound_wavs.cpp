@@ -1,9 +1,9 @@
 // Renders ten seconds of every alarm sound at full volume (no fade) and a preview of each into
 // WAV files: sound_wavs [folder] (default: the current folder).
 
-#include "SoundTable.h"
-#include "ToneRenderer.h"
-#include "WavFile.h"
+#include "sound/SoundTable.h"
+#include "sound/ToneRenderer.h"
+#include "sound/WavFile.h"
 
 #include <cstdio>
 #include <string>

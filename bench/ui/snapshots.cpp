@@ -2,9 +2,9 @@
 // README: 07:30 in 24-hour display, 13:07 in 12-hour display with an alarm set, and ringing.
 // Usage: ui_snapshots <output folder>   (run with QT_QPA_PLATFORM=offscreen)
 
-#include "ClockFaceView.h"
-#include "Fonts.h"
-#include "RingingOverlay.h"
+#include "ui/clock/ClockFaceView.h"
+#include "ui/clock/RingingOverlay.h"
+#include "ui/style/Fonts.h"
 
 #include <QApplication>
 #include <QDir>

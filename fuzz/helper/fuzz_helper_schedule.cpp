@@ -2,7 +2,7 @@
 // control, and checks what the daemon may do with the answer: a wake only within the next eight
 // days, and a reason for ignoring that fits on one log line.
 
-#include "ScheduleFile.h"
+#include "helper/ScheduleFile.h"
 
 #include <QDateTime>
 

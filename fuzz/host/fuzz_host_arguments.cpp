@@ -1,6 +1,6 @@
 // Feeds arbitrary JSON objects to the argument conversion of the command bridge and checks that
 // every reader either converts a value that really is in its range or fails with a well-formed error.
-#include "CommandArguments.h"
+#include "host/CommandArguments.h"
 
 #include <QJsonDocument>
 

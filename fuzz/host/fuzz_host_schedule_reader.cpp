@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the wake schedule reader. Whatever it accepts must survive a round
 // trip through the writer unchanged.
-#include "WakeScheduleFormat.h"
+#include "schedule/WakeScheduleFormat.h"
 
 #include <cstdint>
 #include <cstdlib>

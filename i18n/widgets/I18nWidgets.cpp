@@ -1,6 +1,6 @@
-#include "I18nWidgets.h"
+#include "i18n/widgets/I18nWidgets.h"
 
-#include "I18n.h"
+#include "i18n/I18n.h"
 
 #include <QComboBox>
 #include <QLocale>

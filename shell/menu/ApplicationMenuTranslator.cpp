@@ -1,6 +1,6 @@
-#include "ApplicationMenuTranslator.h"
+#include "shell/menu/ApplicationMenuTranslator.h"
 
-#include "ProductName.h"
+#include "shell/menu/ProductName.h"
 
 using namespace Qt::StringLiterals;
 

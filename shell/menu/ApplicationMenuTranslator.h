@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MenuLabels.h"
+#include "shell/menu/MenuLabels.h"
 
 #include <QTranslator>
 

@@ -1,7 +1,7 @@
-#include "MacMenu.h"
+#include "shell/menu/MacMenu.h"
 
-#include "MenuLabels.h"
-#include "ProductName.h"
+#include "shell/menu/MenuLabels.h"
+#include "shell/menu/ProductName.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "MenuBarHolder.h"
+#include "shell/menu/MenuBarHolder.h"
 
-#include "MenuLanguage.h"
+#include "shell/menu/MenuLanguage.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ApplicationMenuTranslator.h"
-#include "MacMenu.h"
+#include "shell/menu/ApplicationMenuTranslator.h"
+#include "shell/menu/MacMenu.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "MenuLabels.h"
+#include "shell/menu/MenuLabels.h"
 
-#include "ProductName.h"
+#include "shell/menu/ProductName.h"
 
 using namespace Qt::StringLiterals;
 

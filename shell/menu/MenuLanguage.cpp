@@ -1,6 +1,6 @@
-#include "MenuLanguage.h"
+#include "shell/menu/MenuLanguage.h"
 
-#include "ProcessLauncher.h"
+#include "host/ProcessLauncher.h"
 
 #include <QLocale>
 

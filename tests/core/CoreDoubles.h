@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyValueStore.h"
-#include "RecordingBridge.h"
-#include "RecordingSound.h"
+#include "core/KeyValueStore.h"
+#include "tests/support/RecordingBridge.h"
+#include "tests/support/RecordingSound.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "AlarmEngine.h"
-#include "AlarmManager.h"
-#include "CoreDoubles.h"
-#include "ManualClock.h"
-#include "Storage.h"
+#include "core/AlarmEngine.h"
+#include "core/AlarmManager.h"
+#include "core/Storage.h"
+#include "tests/core/CoreDoubles.h"
+#include "tests/support/ManualClock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "AlarmManager.h"
-#include "AlarmRecord.h"
-#include "CoreDoubles.h"
-#include "ManualClock.h"
-#include "Storage.h"
+#include "core/AlarmManager.h"
+#include "core/AlarmRecord.h"
+#include "core/Storage.h"
+#include "tests/core/CoreDoubles.h"
+#include "tests/support/ManualClock.h"
 
 #include <QFile>
 #include <QJsonArray>

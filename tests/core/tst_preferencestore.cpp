@@ -1,5 +1,5 @@
-#include "CoreDoubles.h"
-#include "PreferenceStore.h"
+#include "core/PreferenceStore.h"
+#include "tests/core/CoreDoubles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "CoreDoubles.h"
-#include "Storage.h"
+#include "core/Storage.h"
+#include "tests/core/CoreDoubles.h"
 
 #include <QDirIterator>
 #include <QFile>

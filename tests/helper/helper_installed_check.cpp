@@ -2,10 +2,10 @@
 // folder: "true" or "false". Used by the install script test.
 // Usage: helper_installed_check <root> <linux|macos>
 
-#include "HelperPaths.h"
-#include "PlatformTools.h"
-#include "ProcessLauncher.h"
-#include "WakeHelperManager.h"
+#include "host/PlatformTools.h"
+#include "host/ProcessLauncher.h"
+#include "host/WakeHelperManager.h"
+#include "schedule/HelperPaths.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,8 +1,8 @@
 // The daemon's log in a folder that every user may write: line format, refusal of files that are
 // not its own, and rotation.
 
-#include "HelperLog.h"
-#include "ManualClock.h"
+#include "helper/HelperLog.h"
+#include "tests/support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The daemon's reading of the untrusted schedule file: content rules and the file itself.
 
-#include "Clock.h"
-#include "HelperPaths.h"
-#include "ScheduleFile.h"
-#include "WakeScheduleWriter.h"
+#include "base/Clock.h"
+#include "helper/ScheduleFile.h"
+#include "host/WakeScheduleWriter.h"
+#include "schedule/HelperPaths.h"
 
 #include <QDir>
 #include <QFile>

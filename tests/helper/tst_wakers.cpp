@@ -1,11 +1,11 @@
 // The two ways of waking the computer: pmset (macOS, driven through a stub pmset on PATH that
 // records its arguments) and a real CLOCK_REALTIME_ALARM timerfd (Linux, needs CAP_WAKE_ALARM).
 
-#include "ManualClock.h"
-#include "PmsetWaker.h"
+#include "helper/PmsetWaker.h"
+#include "tests/support/ManualClock.h"
 
 #ifdef Q_OS_LINUX
-#include "TimerfdWaker.h"
+#include "helper/TimerfdWaker.h"
 #endif
 
 #include <QDir>

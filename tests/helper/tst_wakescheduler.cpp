@@ -1,9 +1,9 @@
 // The daemon's scheduling rules on a simulated clock, with a waker that records what it is asked.
 
-#include "ManualClock.h"
-#include "ScheduleFile.h"
-#include "WakeScheduler.h"
-#include "Waker.h"
+#include "helper/ScheduleFile.h"
+#include "helper/WakeScheduler.h"
+#include "helper/Waker.h"
+#include "tests/support/ManualClock.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "StubTools.h"
+#include "tests/host/StubTools.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "AsyncCommandCaller.h"
-#include "CommandBridge.h"
-#include "ManualClock.h"
-#include "StubTools.h"
+#include "host/AsyncCommandCaller.h"
+#include "host/CommandBridge.h"
+#include "tests/host/StubTools.h"
+#include "tests/support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

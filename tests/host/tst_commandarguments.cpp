@@ -1,4 +1,4 @@
-#include "CommandArguments.h"
+#include "host/CommandArguments.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "CommandBridge.h"
-#include "ManualClock.h"
-#include "StubTools.h"
-#include "WakeScheduleFormat.h"
+#include "host/CommandBridge.h"
+#include "schedule/WakeScheduleFormat.h"
+#include "tests/host/StubTools.h"
+#include "tests/support/ManualClock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

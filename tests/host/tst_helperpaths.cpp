@@ -1,5 +1,5 @@
-#include "HelperPaths.h"
-#include "ResourceDir.h"
+#include "host/ResourceDir.h"
+#include "schedule/HelperPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "PlatformTools.h"
-#include "ProcessLauncher.h"
-#include "StubTools.h"
+#include "host/PlatformTools.h"
+#include "host/ProcessLauncher.h"
+#include "tests/host/StubTools.h"
 
 #include <QTest>
 

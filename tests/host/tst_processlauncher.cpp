@@ -1,5 +1,5 @@
-#include "ProcessLauncher.h"
-#include "StubTools.h"
+#include "host/ProcessLauncher.h"
+#include "tests/host/StubTools.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "HelperInstallChecks.h"
-#include "HelperPaths.h"
-#include "PlatformTools.h"
-#include "ProcessLauncher.h"
-#include "StubTools.h"
-#include "WakeHelperManager.h"
-#include "WakeScheduleFormat.h"
+#include "host/HelperInstallChecks.h"
+#include "host/PlatformTools.h"
+#include "host/ProcessLauncher.h"
+#include "host/WakeHelperManager.h"
+#include "schedule/HelperPaths.h"
+#include "schedule/WakeScheduleFormat.h"
+#include "tests/host/StubTools.h"
 
 #include <QDir>
 #include <QFile>

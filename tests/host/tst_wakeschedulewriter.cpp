@@ -1,9 +1,9 @@
-#include "FileReplace.h"
-#include "HelperPaths.h"
-#include "ManualClock.h"
-#include "StubTools.h"
-#include "WakeScheduleFormat.h"
-#include "WakeScheduleWriter.h"
+#include "host/FileReplace.h"
+#include "host/WakeScheduleWriter.h"
+#include "schedule/HelperPaths.h"
+#include "schedule/WakeScheduleFormat.h"
+#include "tests/host/StubTools.h"
+#include "tests/support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

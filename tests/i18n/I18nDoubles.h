@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyValueStore.h"
-#include "PreferenceStore.h"
-#include "RecordingBridge.h"
+#include "core/KeyValueStore.h"
+#include "core/PreferenceStore.h"
+#include "tests/support/RecordingBridge.h"
 
 #include <QJsonObject>
 #include <QList>

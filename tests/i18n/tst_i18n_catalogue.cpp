@@ -1,6 +1,6 @@
-#include "Catalogue.h"
-#include "I18n.h"
-#include "Placeholders.h"
+#include "i18n/Catalogue.h"
+#include "i18n/I18n.h"
+#include "i18n/Placeholders.h"
 
 #include <QJsonDocument>
 #include <QTest>

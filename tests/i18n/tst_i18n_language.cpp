@@ -1,6 +1,6 @@
-#include "I18n.h"
-#include "I18nDoubles.h"
-#include "LanguageChoice.h"
+#include "i18n/I18n.h"
+#include "i18n/LanguageChoice.h"
+#include "tests/i18n/I18nDoubles.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

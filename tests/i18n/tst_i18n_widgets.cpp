@@ -1,6 +1,6 @@
-#include "I18n.h"
-#include "I18nDoubles.h"
-#include "I18nWidgets.h"
+#include "i18n/I18n.h"
+#include "i18n/widgets/I18nWidgets.h"
+#include "tests/i18n/I18nDoubles.h"
 
 #include <QComboBox>
 #include <QGroupBox>

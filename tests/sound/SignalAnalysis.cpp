@@ -1,6 +1,6 @@
-#include "SignalAnalysis.h"
+#include "tests/sound/SignalAnalysis.h"
 
-#include "SoundTable.h"
+#include "sound/SoundTable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 // process can stall for a moment, the device then plays a gap or drops a piece, so the cases wait
 // for what they listen for instead of a fixed time, and a note only counts when it lasts.
 
-#include "AudioPlayer.h"
-#include "Clock.h"
-#include "SignalAnalysis.h"
+#include "base/Clock.h"
+#include "sound/AudioPlayer.h"
+#include "tests/sound/SignalAnalysis.h"
 
 #include <QAudioDevice>
 #include <QAudioSource>

@@ -1,10 +1,10 @@
 // The player without any sound server: the warning, the playing flag, preview timing on the
 // injected clock, the options' defaults, and what the renderer is told to play.
 
-#include "AudioPlayer.h"
-#include "ManualClock.h"
-#include "RendererDevice.h"
-#include "SignalAnalysis.h"
+#include "sound/AudioPlayer.h"
+#include "sound/RendererDevice.h"
+#include "tests/sound/SignalAnalysis.h"
+#include "tests/support/ManualClock.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

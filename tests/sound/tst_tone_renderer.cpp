@@ -1,10 +1,10 @@
 // The renderer, measured offline: what each sound plays and when, on the renderer's own sample clock.
 
-#include "SignalAnalysis.h"
-#include "SoundTable.h"
-#include "ToneRenderer.h"
-#include "Voice.h"
-#include "WavFile.h"
+#include "sound/SoundTable.h"
+#include "sound/ToneRenderer.h"
+#include "sound/Voice.h"
+#include "sound/WavFile.h"
+#include "tests/sound/SignalAnalysis.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "AlarmCoreStack.h"
+#include "tests/support/AlarmCoreStack.h"
 
 AlarmCoreStack::AlarmCoreStack(const QDateTime& start, const Prepare& prepare)
     : clock(start)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AlarmEngine.h"
-#include "AlarmManager.h"
-#include "KeyValueStore.h"
-#include "ManualClock.h"
-#include "PreferenceStore.h"
-#include "RecordingSound.h"
-#include "Storage.h"
+#include "core/AlarmEngine.h"
+#include "core/AlarmManager.h"
+#include "core/KeyValueStore.h"
+#include "core/PreferenceStore.h"
+#include "core/Storage.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/RecordingSound.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlarmSound.h"
+#include "base/AlarmSound.h"
 
 #include <QList>
 #include <QString>

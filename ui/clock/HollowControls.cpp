@@ -1,4 +1,4 @@
-#include "HollowControls.h"
+#include "ui/clock/HollowControls.h"
 
 #include <QEvent>
 

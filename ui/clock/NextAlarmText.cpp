@@ -1,4 +1,4 @@
-#include "NextAlarmText.h"
+#include "ui/clock/NextAlarmText.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,12 +1,12 @@
-#include "RingingClock.h"
+#include "ui/clock/RingingClock.h"
 
-#include "ClockPainting.h"
-#include "DimEffect.h"
-#include "Fonts.h"
-#include "Glow.h"
-#include "HollowControls.h"
-#include "Marks.h"
-#include "Palette.h"
+#include "ui/clock/HollowControls.h"
+#include "ui/style/ClockPainting.h"
+#include "ui/style/DimEffect.h"
+#include "ui/style/Fonts.h"
+#include "ui/style/Glow.h"
+#include "ui/style/Marks.h"
+#include "ui/style/Palette.h"
 
 #include <QEasingCurve>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "RingingOverlay.h"
+#include "ui/clock/RingingOverlay.h"
 
-#include "HollowControls.h"
-#include "Marks.h"
-#include "RingingClock.h"
+#include "ui/clock/HollowControls.h"
+#include "ui/clock/RingingClock.h"
+#include "ui/style/Marks.h"
 
 #include <QJsonValue>
 #include <QMouseEvent>

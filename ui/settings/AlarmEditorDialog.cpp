@@ -1,14 +1,14 @@
-#include "AlarmEditorDialog.h"
+#include "ui/settings/AlarmEditorDialog.h"
 
-#include "AlarmManager.h"
-#include "AlarmRecord.h"
-#include "AlarmTimeEdit.h"
-#include "BlurredSnapshot.h"
-#include "StyledMarks.h"
-#include "TextMarkers.h"
-#include "UiLog.h"
-#include "WheelToScroll.h"
-#include "WrappingRow.h"
+#include "core/AlarmManager.h"
+#include "core/AlarmRecord.h"
+#include "ui/settings/AlarmTimeEdit.h"
+#include "ui/settings/BlurredSnapshot.h"
+#include "ui/settings/StyledMarks.h"
+#include "ui/settings/TextMarkers.h"
+#include "ui/settings/WheelToScroll.h"
+#include "ui/settings/WrappingRow.h"
+#include "ui/style/UiLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

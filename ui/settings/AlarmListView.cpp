@@ -1,11 +1,11 @@
-#include "AlarmListView.h"
+#include "ui/settings/AlarmListView.h"
 
-#include "AlarmManager.h"
-#include "AlarmRecord.h"
-#include "ElidedLabel.h"
-#include "Palette.h"
-#include "StyledMarks.h"
-#include "ToggleSwitch.h"
+#include "core/AlarmManager.h"
+#include "core/AlarmRecord.h"
+#include "ui/settings/ElidedLabel.h"
+#include "ui/settings/StyledMarks.h"
+#include "ui/settings/ToggleSwitch.h"
+#include "ui/style/Palette.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>

@@ -1,4 +1,4 @@
-#include "AlarmTimeEdit.h"
+#include "ui/settings/AlarmTimeEdit.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "BlurredSnapshot.h"
+#include "ui/settings/BlurredSnapshot.h"
 
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>

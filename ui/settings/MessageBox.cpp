@@ -1,4 +1,4 @@
-#include "MessageBox.h"
+#include "ui/settings/MessageBox.h"
 
 #include <QMessageBox>
 #include <QPointer>

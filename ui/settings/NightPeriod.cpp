@@ -1,4 +1,4 @@
-#include "NightPeriod.h"
+#include "ui/settings/NightPeriod.h"
 
 #include <QRegularExpression>
 

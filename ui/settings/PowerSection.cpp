@@ -1,11 +1,11 @@
-#include "PowerSection.h"
+#include "ui/settings/PowerSection.h"
 
-#include "CommandCaller.h"
-#include "PreferenceStore.h"
-#include "StyledMarks.h"
-#include "TextMarkers.h"
-#include "ToggleSwitch.h"
-#include "UiLog.h"
+#include "base/CommandCaller.h"
+#include "core/PreferenceStore.h"
+#include "ui/settings/StyledMarks.h"
+#include "ui/settings/TextMarkers.h"
+#include "ui/settings/ToggleSwitch.h"
+#include "ui/style/UiLog.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Translate.h"
+#include "base/Translate.h"
 
 #include <QFrame>
 

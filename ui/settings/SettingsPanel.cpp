@@ -1,13 +1,13 @@
-#include "SettingsPanel.h"
+#include "ui/settings/SettingsPanel.h"
 
-#include "AlarmListView.h"
-#include "Palette.h"
-#include "PowerSection.h"
-#include "SettingsStyle.h"
-#include "SleepModeSection.h"
-#include "StyledMarks.h"
-#include "TextMarkers.h"
-#include "WheelToScroll.h"
+#include "ui/settings/AlarmListView.h"
+#include "ui/settings/PowerSection.h"
+#include "ui/settings/SettingsStyle.h"
+#include "ui/settings/SleepModeSection.h"
+#include "ui/settings/StyledMarks.h"
+#include "ui/settings/TextMarkers.h"
+#include "ui/settings/WheelToScroll.h"
+#include "ui/style/Palette.h"
 
 #include <QComboBox>
 #include <QDynamicPropertyChangeEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AlarmEditorDialog.h"
-#include "MessageBox.h"
-#include "Translate.h"
-#include "WakeHelperSection.h"
+#include "base/Translate.h"
+#include "ui/settings/AlarmEditorDialog.h"
+#include "ui/settings/MessageBox.h"
+#include "ui/settings/WakeHelperSection.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "SettingsStyle.h"
+#include "ui/settings/SettingsStyle.h"
 
 using namespace Qt::Literals::StringLiterals;
 

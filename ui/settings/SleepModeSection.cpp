@@ -1,11 +1,11 @@
-#include "SleepModeSection.h"
+#include "ui/settings/SleepModeSection.h"
 
-#include "NightPeriod.h"
-#include "StyledMarks.h"
-#include "TextMarkers.h"
-#include "ToggleSwitch.h"
-#include "UiLog.h"
-#include "WheelToScroll.h"
+#include "ui/settings/NightPeriod.h"
+#include "ui/settings/StyledMarks.h"
+#include "ui/settings/TextMarkers.h"
+#include "ui/settings/ToggleSwitch.h"
+#include "ui/settings/WheelToScroll.h"
+#include "ui/style/UiLog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

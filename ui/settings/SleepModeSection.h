@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
-#include "PreferenceStore.h"
-#include "Translate.h"
+#include "base/Clock.h"
+#include "base/Translate.h"
+#include "core/PreferenceStore.h"
 
 #include <QFrame>
 

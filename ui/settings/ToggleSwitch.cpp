@@ -1,6 +1,6 @@
-#include "ToggleSwitch.h"
+#include "ui/settings/ToggleSwitch.h"
 
-#include "Palette.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

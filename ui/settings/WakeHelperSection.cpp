@@ -1,10 +1,10 @@
-#include "WakeHelperSection.h"
+#include "ui/settings/WakeHelperSection.h"
 
-#include "ClockPainting.h"
-#include "CommandCaller.h"
-#include "StyledMarks.h"
-#include "TextMarkers.h"
-#include "UiLog.h"
+#include "base/CommandCaller.h"
+#include "ui/settings/StyledMarks.h"
+#include "ui/settings/TextMarkers.h"
+#include "ui/style/ClockPainting.h"
+#include "ui/style/UiLog.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

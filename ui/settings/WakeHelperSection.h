@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageBox.h"
-#include "Translate.h"
+#include "base/Translate.h"
+#include "ui/settings/MessageBox.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "WheelToScroll.h"
+#include "ui/settings/WheelToScroll.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "WrappingRow.h"
+#include "ui/settings/WrappingRow.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "CoreBinding.h"
+#include "ui/startup/CoreBinding.h"
 
-#include "AlarmManager.h"
-#include "PreferenceStore.h"
+#include "core/AlarmManager.h"
+#include "core/PreferenceStore.h"
 
 CoreBinding::CoreBinding(AlarmEngine& engine, AlarmManager& alarms, PreferenceStore& preferences, const Clock& clock,
     CommandCaller* bridge, Translate translate)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InterfaceCore.h"
+#include "ui/startup/InterfaceCore.h"
 
 class AlarmEngine;
 class AlarmManager;

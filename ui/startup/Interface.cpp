@@ -1,13 +1,13 @@
-#include "Interface.h"
+#include "ui/startup/Interface.h"
 
-#include "ClockFaceView.h"
-#include "Fonts.h"
-#include "Marks.h"
-#include "OutsideClickRule.h"
-#include "RingingOverlay.h"
-#include "ToolTipLook.h"
-#include "UiLog.h"
-#include "WindowOperations.h"
+#include "ui/clock/ClockFaceView.h"
+#include "ui/clock/RingingOverlay.h"
+#include "ui/startup/OutsideClickRule.h"
+#include "ui/startup/WindowOperations.h"
+#include "ui/style/Fonts.h"
+#include "ui/style/Marks.h"
+#include "ui/style/ToolTipLook.h"
+#include "ui/style/UiLog.h"
 
 #include <QApplication>
 #include <QKeyEvent>

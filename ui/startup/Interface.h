@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
-#include "InterfaceCore.h"
-#include "SettingsSection.h"
-#include "Translate.h"
+#include "base/Clock.h"
+#include "base/Translate.h"
+#include "ui/startup/InterfaceCore.h"
+#include "ui/startup/SettingsSection.h"
 
 #include <QObject>
 #include <QPointer>

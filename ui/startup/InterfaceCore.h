@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlarmEngine.h"
-#include "NextAlarm.h"
+#include "core/AlarmEngine.h"
+#include "core/NextAlarm.h"
 
 #include <QDateTime>
 #include <QJsonObject>

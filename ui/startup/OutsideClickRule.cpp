@@ -1,4 +1,4 @@
-#include "OutsideClickRule.h"
+#include "ui/startup/OutsideClickRule.h"
 
 #include <QApplication>
 #include <QMouseEvent>

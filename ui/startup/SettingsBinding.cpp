@@ -1,13 +1,13 @@
-#include "SettingsBinding.h"
+#include "ui/startup/SettingsBinding.h"
 
-#include "AlarmEditorDialog.h"
-#include "AlarmListView.h"
-#include "ClockFaceView.h"
-#include "Interface.h"
-#include "Marks.h"
-#include "PowerSection.h"
-#include "SettingsPanel.h"
-#include "SleepModeSection.h"
+#include "ui/clock/ClockFaceView.h"
+#include "ui/settings/AlarmEditorDialog.h"
+#include "ui/settings/AlarmListView.h"
+#include "ui/settings/PowerSection.h"
+#include "ui/settings/SettingsPanel.h"
+#include "ui/settings/SleepModeSection.h"
+#include "ui/startup/Interface.h"
+#include "ui/style/Marks.h"
 
 void attachSettingsPanel(Interface& interface, SettingsPanel& panel)
 {

@@ -1,8 +1,8 @@
-#include "ClockPainting.h"
+#include "ui/style/ClockPainting.h"
 
-#include "Fonts.h"
-#include "Glow.h"
-#include "Palette.h"
+#include "ui/style/Fonts.h"
+#include "ui/style/Glow.h"
+#include "ui/style/Palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "DimEffect.h"
+#include "ui/style/DimEffect.h"
 
 #include <QPainter>
 

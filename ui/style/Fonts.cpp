@@ -1,6 +1,6 @@
-#include "Fonts.h"
+#include "ui/style/Fonts.h"
 
-#include "UiLog.h"
+#include "ui/style/UiLog.h"
 
 #include <QFontDatabase>
 #include <QStringList>

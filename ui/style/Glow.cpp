@@ -1,4 +1,4 @@
-#include "Glow.h"
+#include "ui/style/Glow.h"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "ToolTipLook.h"
+#include "ui/style/ToolTipLook.h"
 
-#include "Fonts.h"
-#include "Palette.h"
+#include "ui/style/Fonts.h"
+#include "ui/style/Palette.h"
 
 #include <QPalette>
 #include <QToolTip>

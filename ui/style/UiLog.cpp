@@ -1,3 +1,3 @@
-#include "UiLog.h"
+#include "ui/style/UiLog.h"
 
 Q_LOGGING_CATEGORY(lcUi, "lerchruf.ui")

@@ -1,6 +1,6 @@
-#include "MacMenu.h"
-#include "MenuBarHolder.h"
-#include "ProductName.h"
+#include "shell/menu/MacMenu.h"
+#include "shell/menu/MenuBarHolder.h"
+#include "shell/menu/ProductName.h"
 
 #include <QAction>
 #include <QApplication>

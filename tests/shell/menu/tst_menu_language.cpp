@@ -1,6 +1,6 @@
-#include "MenuLanguage.h"
-#include "ProcessLauncher.h"
-#include "StubTools.h"
+#include "host/ProcessLauncher.h"
+#include "shell/menu/MenuLanguage.h"
+#include "tests/host/StubTools.h"
 
 #include <QTest>
 

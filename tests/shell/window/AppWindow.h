@@ -1,15 +1,15 @@
 #pragma once
 
-#include "AlarmCoreStack.h"
-#include "AppContext.h"
-#include "CoreBinding.h"
-#include "HostWindow.h"
-#include "I18n.h"
-#include "Interface.h"
-#include "NextAlarm.h"
-#include "RecordingBridge.h"
-#include "SettingsBinding.h"
-#include "SettingsPanel.h"
+#include "core/NextAlarm.h"
+#include "i18n/I18n.h"
+#include "shell/AppContext.h"
+#include "shell/HostWindow.h"
+#include "tests/support/AlarmCoreStack.h"
+#include "tests/support/RecordingBridge.h"
+#include "ui/settings/SettingsPanel.h"
+#include "ui/startup/CoreBinding.h"
+#include "ui/startup/Interface.h"
+#include "ui/startup/SettingsBinding.h"
 
 #include <QTest>
 #include <QWindow>

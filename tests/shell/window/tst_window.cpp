@@ -1,8 +1,8 @@
 // The real top-level window driven as a person drives it: mouse and key events go to the window's
 // platform window at the places a person clicks, and the checks look at what the person then sees.
-#include "AlarmEditorDialog.h"
-#include "AppWindow.h"
-#include "ClockFaceView.h"
+#include "tests/shell/window/AppWindow.h"
+#include "ui/clock/ClockFaceView.h"
+#include "ui/settings/AlarmEditorDialog.h"
 
 #include <QApplication>
 #include <QClipboard>

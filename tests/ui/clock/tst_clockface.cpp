@@ -1,7 +1,7 @@
-#include "ClockFaceView.h"
-#include "ClockPainting.h"
-#include "Glow.h"
-#include "NextAlarmText.h"
+#include "ui/clock/ClockFaceView.h"
+#include "ui/clock/NextAlarmText.h"
+#include "ui/style/ClockPainting.h"
+#include "ui/style/Glow.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "RingingOverlay.h"
+#include "ui/clock/RingingOverlay.h"
 
 #include <QJsonObject>
 #include <QLabel>

@@ -4,15 +4,15 @@
 // catalogue bound to the window, recording host), shown as an active top-level window, and input
 // the way a person gives it: presses, keys and wheel turns go to the window at a position and Qt
 // routes them to whatever lies there or has the focus.
-#include "AlarmCoreStack.h"
-#include "CoreBinding.h"
-#include "I18n.h"
-#include "I18nWidgets.h"
-#include "Interface.h"
-#include "NextAlarm.h"
-#include "RecordingBridge.h"
-#include "SettingsBinding.h"
-#include "SettingsPanel.h"
+#include "core/NextAlarm.h"
+#include "i18n/I18n.h"
+#include "i18n/widgets/I18nWidgets.h"
+#include "tests/support/AlarmCoreStack.h"
+#include "tests/support/RecordingBridge.h"
+#include "ui/settings/SettingsPanel.h"
+#include "ui/startup/CoreBinding.h"
+#include "ui/startup/Interface.h"
+#include "ui/startup/SettingsBinding.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,17 +1,17 @@
 // The alarm list and the alarm editor on a real alarm store: what the rows show, what the editor
 // opens with, what Save and Delete store, and how the editor closes.
-#include "AlarmEditorDialog.h"
-#include "AlarmListView.h"
-#include "AlarmManager.h"
-#include "I18n.h"
-#include "I18nWidgets.h"
-#include "KeyValueStore.h"
-#include "ManualClock.h"
-#include "MessageBox.h"
-#include "PreferenceStore.h"
-#include "RecordingBridge.h"
-#include "SettingsPanel.h"
-#include "Storage.h"
+#include "core/AlarmManager.h"
+#include "core/KeyValueStore.h"
+#include "core/PreferenceStore.h"
+#include "core/Storage.h"
+#include "i18n/I18n.h"
+#include "i18n/widgets/I18nWidgets.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/RecordingBridge.h"
+#include "ui/settings/AlarmEditorDialog.h"
+#include "ui/settings/AlarmListView.h"
+#include "ui/settings/MessageBox.h"
+#include "ui/settings/SettingsPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

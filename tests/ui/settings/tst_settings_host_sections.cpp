@@ -1,12 +1,12 @@
 // The power and wake-helper sections against a scripted host: what is sent, when, and what the user
 // sees while answers are slow, fail or never come.
-#include "I18n.h"
-#include "I18nWidgets.h"
-#include "KeyValueStore.h"
-#include "PowerSection.h"
-#include "PreferenceStore.h"
-#include "RecordingBridge.h"
-#include "WakeHelperSection.h"
+#include "core/KeyValueStore.h"
+#include "core/PreferenceStore.h"
+#include "i18n/I18n.h"
+#include "i18n/widgets/I18nWidgets.h"
+#include "tests/support/RecordingBridge.h"
+#include "ui/settings/PowerSection.h"
+#include "ui/settings/WakeHelperSection.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -1,17 +1,17 @@
 // The settings half inside the real window content: the outside-click rule around the editor and
 // the list switches, and the start-up steps that the interface runs for the panel.
-#include "AlarmCoreStack.h"
-#include "AlarmEditorDialog.h"
-#include "AlarmListView.h"
-#include "ClockFaceView.h"
-#include "CoreBinding.h"
-#include "I18n.h"
-#include "Interface.h"
-#include "NextAlarm.h"
-#include "RecordingBridge.h"
-#include "SettingsBinding.h"
-#include "SettingsPanel.h"
-#include "SleepModeSection.h"
+#include "core/NextAlarm.h"
+#include "i18n/I18n.h"
+#include "tests/support/AlarmCoreStack.h"
+#include "tests/support/RecordingBridge.h"
+#include "ui/clock/ClockFaceView.h"
+#include "ui/settings/AlarmEditorDialog.h"
+#include "ui/settings/AlarmListView.h"
+#include "ui/settings/SettingsPanel.h"
+#include "ui/settings/SleepModeSection.h"
+#include "ui/startup/CoreBinding.h"
+#include "ui/startup/Interface.h"
+#include "ui/startup/SettingsBinding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

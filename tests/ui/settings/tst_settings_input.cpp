@@ -1,9 +1,9 @@
 // The settings panel and the alarm editor driven as a person drives them: clicks, typing and wheel
 // turns sent to the window at the places a person would use, and what ends up stored.
-#include "AlarmEditorDialog.h"
-#include "AlarmListView.h"
-#include "SettingsWindow.h"
-#include "SleepModeSection.h"
+#include "tests/ui/settings/SettingsWindow.h"
+#include "ui/settings/AlarmEditorDialog.h"
+#include "ui/settings/AlarmListView.h"
+#include "ui/settings/SleepModeSection.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 // Night mode: the period rule, when the dimming starts and ends on a simulated clock, and what the
 // sleep-mode controls store.
-#include "I18n.h"
-#include "I18nWidgets.h"
-#include "KeyValueStore.h"
-#include "ManualClock.h"
-#include "NightPeriod.h"
-#include "PreferenceStore.h"
-#include "SleepModeSection.h"
+#include "core/KeyValueStore.h"
+#include "core/PreferenceStore.h"
+#include "i18n/I18n.h"
+#include "i18n/widgets/I18nWidgets.h"
+#include "tests/support/ManualClock.h"
+#include "ui/settings/NightPeriod.h"
+#include "ui/settings/SleepModeSection.h"
 
 #include <QAbstractButton>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
-#include "AlarmCoreStack.h"
-#include "ClockFaceView.h"
-#include "CoreBinding.h"
-#include "Interface.h"
-#include "RingingOverlay.h"
-#include "WindowOperations.h"
+#include "tests/support/AlarmCoreStack.h"
+#include "ui/clock/ClockFaceView.h"
+#include "ui/clock/RingingOverlay.h"
+#include "ui/startup/CoreBinding.h"
+#include "ui/startup/Interface.h"
+#include "ui/startup/WindowOperations.h"
 
 #include <QJsonArray>
 #include <QLabel>

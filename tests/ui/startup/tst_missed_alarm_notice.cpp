@@ -1,7 +1,7 @@
-#include "AlarmCoreStack.h"
-#include "CoreBinding.h"
-#include "I18n.h"
-#include "RecordingBridge.h"
+#include "i18n/I18n.h"
+#include "tests/support/AlarmCoreStack.h"
+#include "tests/support/RecordingBridge.h"
+#include "ui/startup/CoreBinding.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandCaller.h"
+#include "base/CommandCaller.h"
 
 #include <QJsonValue>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "WakeScheduleFormat.h"
+#include "schedule/WakeScheduleFormat.h"
 
-#include "JsonString.h"
+#include "base/JsonString.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

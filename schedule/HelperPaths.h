@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostPlatform.h"
+#include "base/HostPlatform.h"
 
 #include <QString>
 

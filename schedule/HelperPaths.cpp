@@ -1,4 +1,4 @@
-#include "HelperPaths.h"
+#include "schedule/HelperPaths.h"
 
 using namespace Qt::StringLiterals;
 

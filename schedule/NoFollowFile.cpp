@@ -1,4 +1,4 @@
-#include "NoFollowFile.h"
+#include "schedule/NoFollowFile.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "WakeScheduleFormat.h"
+#include "schedule/WakeScheduleFormat.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "JsonString.h"
+#include "base/JsonString.h"
 
-#include "JsonText.h"
+#include "base/JsonText.h"
 
 #include <QJsonValue>
 
