@@ -1,6 +1,7 @@
 #include "ui/settings/PowerSection.h"
 
 #include "base/CommandCaller.h"
+#include "base/CommandNames.h"
 #include "core/PreferenceStore.h"
 #include "ui/settings/StyledMarks.h"
 #include "ui/settings/TextMarkers.h"
@@ -95,7 +96,7 @@ void PowerSection::activatePreventSleep()
         return;
     }
     QPointer<PowerSection> self(this);
-    m_bridge->call(QStringLiteral("prevent_sleep"), QJsonObject {{QStringLiteral("minutes"), KEEP_AWAKE_MINUTES}},
+    m_bridge->call(Command::kPreventSleep, QJsonObject {{CommandArgument::kMinutes, KEEP_AWAKE_MINUTES}},
         [self](const CommandReply& reply) {
             if (!reply.ok) {
                 qCCritical(lcUi).noquote() << "prevent_sleep error:" << reply.error;

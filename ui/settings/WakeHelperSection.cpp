@@ -1,6 +1,7 @@
 #include "ui/settings/WakeHelperSection.h"
 
 #include "base/CommandCaller.h"
+#include "base/CommandNames.h"
 #include "ui/settings/StyledMarks.h"
 #include "ui/settings/TextMarkers.h"
 #include "ui/style/ClockPainting.h"
@@ -123,7 +124,7 @@ void WakeHelperSection::initWakeHelper()
         return;
     }
     QPointer<WakeHelperSection> self(this);
-    m_bridge->call(QStringLiteral("is_wake_helper_installed"), {}, [self](const CommandReply& installed) {
+    m_bridge->call(Command::kIsWakeHelperInstalled, {}, [self](const CommandReply& installed) {
         if (!self)
             return;
         if (!installed.ok) {
@@ -136,14 +137,14 @@ void WakeHelperSection::initWakeHelper()
         auto askStatus = [self] {
             if (!self)
                 return;
-            self->m_bridge->call(QStringLiteral("get_wake_helper_status"), {}, [self](const CommandReply& status) {
+            self->m_bridge->call(Command::kGetWakeHelperStatus, {}, [self](const CommandReply& status) {
                 if (!self)
                     return;
                 if (!status.ok) {
                     qCCritical(lcUi).noquote() << "Wake helper init error:" << status.error;
                     return;
                 }
-                const QJsonValue next = status.value.toObject().value(QStringLiteral("next_wake"));
+                const QJsonValue next = status.value.toObject().value(WakeHelperStatusMember::kNextWake);
                 if (!next.isString() || next.toString().isEmpty())
                     return;
                 self->m_next->setText(translateOrKey(
@@ -193,7 +194,7 @@ void WakeHelperSection::toggleWakeHelper()
 
     QPointer<WakeHelperSection> self(this);
     if (wasInstalled) {
-        m_bridge->call(QStringLiteral("uninstall_wake_helper"), {}, [self](const CommandReply& reply) {
+        m_bridge->call(Command::kUninstallWakeHelper, {}, [self](const CommandReply& reply) {
             if (!self)
                 return;
             if (!reply.ok)
@@ -205,7 +206,7 @@ void WakeHelperSection::toggleWakeHelper()
         });
         return;
     }
-    m_bridge->call(QStringLiteral("install_wake_helper"), {}, [self](const CommandReply& reply) {
+    m_bridge->call(Command::kInstallWakeHelper, {}, [self](const CommandReply& reply) {
         if (!self)
             return;
         if (!reply.ok)
@@ -229,7 +230,7 @@ void WakeHelperSection::failed(const QString& error)
     if (m_showMessage)
         m_showMessage(translateOrKey(m_translate, QStringLiteral("error"), {{QStringLiteral("value"), error}}));
     QPointer<WakeHelperSection> self(this);
-    m_bridge->call(QStringLiteral("is_wake_helper_installed"), {}, [self](const CommandReply& reply) {
+    m_bridge->call(Command::kIsWakeHelperInstalled, {}, [self](const CommandReply& reply) {
         if (!self)
             return;
         self->updateWakeHelperUI(reply.ok && reply.value.toBool());
