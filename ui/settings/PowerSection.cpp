@@ -3,9 +3,9 @@
 #include "base/CommandCaller.h"
 #include "base/CommandNames.h"
 #include "core/PreferenceStore.h"
-#include "ui/settings/StyledMarks.h"
-#include "ui/settings/TextMarkers.h"
+#include "i18n/widgets/TextMarkers.h"
 #include "ui/settings/ToggleSwitch.h"
+#include "ui/style/Marks.h"
 #include "ui/style/UiLog.h"
 
 #include <QHBoxLayout>
@@ -112,7 +112,7 @@ void PowerSection::updatePowerStatus()
 {
     m_status->setText(
         translateOrKey(m_translate, m_enabled ? QStringLiteral("powerActive") : QStringLiteral("powerInactive")));
-    StyledMarks::set(m_status, "active", m_enabled);
+    Marks::set(m_status, "active", m_enabled);
 }
 
 void PowerSection::renewPreventSleep()

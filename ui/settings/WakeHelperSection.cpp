@@ -2,9 +2,9 @@
 
 #include "base/CommandCaller.h"
 #include "base/CommandNames.h"
-#include "ui/settings/StyledMarks.h"
-#include "ui/settings/TextMarkers.h"
+#include "i18n/widgets/TextMarkers.h"
 #include "ui/style/ClockPainting.h"
+#include "ui/style/Marks.h"
 #include "ui/style/UiLog.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -97,10 +97,10 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
     m_button->setObjectName(QStringLiteral("install-helper-btn"));
     m_button->setAutoDefault(false);
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setProperty(StyledMarks::KEEPS_CLICK, true);
+    m_button->setProperty(Marks::kKeepsClick, true);
     TextMarkers::text(m_button, QStringLiteral("installHelper"), m_translate);
-    StyledMarks::set(m_button, "btn-helper-install", true);
-    StyledMarks::set(m_button, "btn-helper-uninstall", false);
+    Marks::set(m_button, "btn-helper-install", true);
+    Marks::set(m_button, "btn-helper-uninstall", false);
     connect(m_button, &QPushButton::clicked, this, &WakeHelperSection::toggleWakeHelper);
     layout->addWidget(m_button);
 
@@ -113,8 +113,7 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
     infoLayout->addWidget(m_next);
     layout->addSpacing(10);
     layout->addWidget(m_info);
-    StyledMarks::set(m_info, "hidden", true);
-    m_info->hide();
+    Marks::set(m_info, "hidden", true);
 }
 
 void WakeHelperSection::initWakeHelper()
@@ -149,8 +148,7 @@ void WakeHelperSection::initWakeHelper()
                     return;
                 self->m_next->setText(translateOrKey(
                     self->m_translate, QStringLiteral("nextWake"), {{QStringLiteral("value"), next.toString()}}));
-                StyledMarks::set(self->m_info, "hidden", false);
-                self->m_info->show();
+                Marks::set(self->m_info, "hidden", false);
             });
         };
         if (self->m_syncWakeSchedule)
@@ -163,15 +161,15 @@ void WakeHelperSection::initWakeHelper()
 void WakeHelperSection::updateWakeHelperUI(bool installed)
 {
     m_installed = installed;
-    StyledMarks::set(m_dot, "active", installed);
+    Marks::set(m_dot, "active", installed);
     m_dotGlow->setEnabled(installed);
-    StyledMarks::set(m_dot, "inactive", !installed);
+    Marks::set(m_dot, "inactive", !installed);
     m_statusText->setText(
         translateOrKey(m_translate, installed ? QStringLiteral("active") : QStringLiteral("notInstalled")));
     m_button->setText(
         translateOrKey(m_translate, installed ? QStringLiteral("uninstallHelper") : QStringLiteral("installHelper")));
-    StyledMarks::set(m_button, "btn-helper-install", !installed);
-    StyledMarks::set(m_button, "btn-helper-uninstall", installed);
+    Marks::set(m_button, "btn-helper-install", !installed);
+    Marks::set(m_button, "btn-helper-uninstall", installed);
 }
 
 void WakeHelperSection::toggleWakeHelper()
@@ -200,8 +198,7 @@ void WakeHelperSection::toggleWakeHelper()
             if (!reply.ok)
                 return self->failed(reply.error);
             self->updateWakeHelperUI(false);
-            StyledMarks::set(self->m_info, "hidden", true);
-            self->m_info->hide();
+            Marks::set(self->m_info, "hidden", true);
             self->finished();
         });
         return;

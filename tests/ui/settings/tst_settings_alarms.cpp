@@ -66,6 +66,7 @@ private slots:
     void switchingOffDimsTheRowWithoutOpeningTheEditor();
     void infoClickOpensTheEditorForThatRecord();
     void newAlarmStartsWithTheDefaults();
+    void chosenRepeatTypeLightsUp();
     void savingStoresTheMemberTable_data();
     void savingStoresTheMemberTable();
     void editorOpensWithTheRecordsValues_data();
@@ -259,6 +260,31 @@ void TestAlarms::newAlarmStartsWithTheDefaults()
     child<QComboBox>(&editor, "alarm-sound")->setCurrentIndex(8);
     QTest::mouseClick(child<QPushButton>(&editor, "preview-sound"), Qt::LeftButton);
     QCOMPARE(m_previews, QStringList {QStringLiteral("rooster")});
+}
+
+void TestAlarms::chosenRepeatTypeLightsUp()
+{
+    // The style sheet draws the chosen type in blue; a mark that changes must restyle the buttons.
+    AlarmEditorDialog& editor = m_panel->editor();
+    editor.openNewAlarmModal();
+    auto* recurring = child<QPushButton>(&editor, "type-recurring");
+    auto* once = child<QPushButton>(&editor, "type-once");
+    const QColor chosen(0x21, 0x96, 0xf3);
+    const auto fill = [](QWidget* button) { return button->grab().toImage().pixelColor(6, button->height() / 2); };
+    QCOMPARE(fill(recurring), chosen);
+    QVERIFY(fill(once) != chosen);
+
+    QTest::mouseClick(once, Qt::LeftButton);
+    QCOMPARE(fill(once), chosen);
+    QVERIFY(fill(recurring) != chosen);
+
+    QTest::mouseClick(recurring, Qt::LeftButton);
+    QCOMPARE(fill(recurring), chosen);
+    QVERIFY(fill(once) != chosen);
+
+    // What the clicks must do beyond setting the property: alone, it leaves the old look.
+    recurring->setProperty("active", false);
+    QCOMPARE(fill(recurring), chosen);
 }
 
 void TestAlarms::savingStoresTheMemberTable_data()
@@ -519,7 +545,7 @@ void TestAlarms::closingByCrossOrBackdrop()
     QVERIFY(cross->property("keepsClick").toBool());
     QTest::mouseClick(cross, Qt::LeftButton);
     QVERIFY(!editor.isOpen());
-    QVERIFY(editor.property("hidden").toBool());
+    QVERIFY(editor.isHidden());
 
     // A click on the dialog itself is not one on the backdrop.
     editor.openNewAlarmModal();
