@@ -16,34 +16,38 @@ inline constexpr const char* kTitle = "i18nTitle"; // the tooltip
 inline constexpr const char* kAccessibleName = "i18nAriaLabel"; // the accessible name
 inline constexpr const char* kPlaceholder = "i18nPlaceholder"; // a text field's placeholder
 
+// Sets the marker and, through the setter, the text in the language of the moment.
+template<typename Control>
+void mark(Control* control, const char* marker, const QString& key, const Translate& tr,
+    void (Control::*setText)(const QString&))
+{
+    control->setProperty(marker, key);
+    (control->*setText)(translateOrKey(tr, key));
+}
+
 inline void text(QLabel* label, const QString& key, const Translate& tr)
 {
-    label->setProperty(kText, key);
-    label->setText(translateOrKey(tr, key));
+    mark(label, kText, key, tr, &QLabel::setText);
 }
 
 inline void text(QAbstractButton* button, const QString& key, const Translate& tr)
 {
-    button->setProperty(kText, key);
-    button->setText(translateOrKey(tr, key));
+    mark(button, kText, key, tr, &QAbstractButton::setText);
 }
 
 inline void title(QWidget* widget, const QString& key, const Translate& tr)
 {
-    widget->setProperty(kTitle, key);
-    widget->setToolTip(translateOrKey(tr, key));
+    mark(widget, kTitle, key, tr, &QWidget::setToolTip);
 }
 
 inline void accessibleName(QWidget* widget, const QString& key, const Translate& tr)
 {
-    widget->setProperty(kAccessibleName, key);
-    widget->setAccessibleName(translateOrKey(tr, key));
+    mark(widget, kAccessibleName, key, tr, &QWidget::setAccessibleName);
 }
 
 inline void placeholder(QLineEdit* edit, const QString& key, const Translate& tr)
 {
-    edit->setProperty(kPlaceholder, key);
-    edit->setPlaceholderText(translateOrKey(tr, key));
+    mark(edit, kPlaceholder, key, tr, &QLineEdit::setPlaceholderText);
 }
 
 } // namespace TextMarkers
