@@ -71,4 +71,15 @@ struct SettingsWindow : InterfaceStack
         if (!panel->isOpen())
             click(control("settings-btn"));
     }
+
+    // The window brought forward, the panel opened and "+ Add Alarm" clicked; whether the editor
+    // then is open.
+    bool openNewAlarmEditor()
+    {
+        if (!showActive())
+            return false;
+        openPanel();
+        click(control("add-alarm-btn"));
+        return panel->editor().isOpen();
+    }
 };
