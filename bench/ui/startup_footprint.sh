@@ -3,9 +3,10 @@
 # (`bare_qt_clock`, built in bench/ui). Both run under the same X server, one after the other, each run
 # as a new user (a fresh, empty XDG_CONFIG_HOME), and the script prints the median of the runs:
 #   - CPU at rest: % of one core over the rest period (default 60 s), starting after the settle time (10 s)
-#   - resident memory (VmRSS), proportional memory (Pss of /proc/PID/smaps_rollup) and private memory
-#     (Private_Clean + Private_Dirty there) at the settle time. Pss shares each library page among the
-#     processes mapping it, so it moves with whatever else runs on the machine; the private figure does not.
+#   - resident memory (VmRSS), proportional memory (Pss of /proc/PID/smaps_rollup) and anonymous memory
+#     (Anonymous there: heap, stacks, images) at the settle time. Pss splits each library page among the
+#     processes mapping it, so it moves with whatever else runs on the machine (a library page no other
+#     process maps counts in full); the anonymous figure is the program's own and does not.
 #   - threads at the settle time (/proc/PID/status Threads)
 #   - start to window shown: launch to the X server's first map of a window of the process
 #     (`window_shown`, built in bench/ui, watches the root window's structure events)
@@ -138,7 +139,7 @@ stop() {
     pid=""
 }
 
-# One run of a program at rest; appends "shown rss_kb pss_kb threads cpu private_kb" to $work/<name>.runs.
+# One run of a program at rest; appends "shown rss_kb pss_kb threads cpu anonymous_kb" to $work/<name>.runs.
 measure_rest() {
     local name=$1
     shift
@@ -146,15 +147,15 @@ measure_rest() {
     config=$(mktemp -d -p "$work")
     launch "$@"
     sleep_until_settled
-    local rss pss private threads cpu
+    local rss pss anonymous threads cpu
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
     threads=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")
     pss=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup")
-    private=$(awk '/^Private_(Clean|Dirty):/ {sum += $2} END {print sum}' "/proc/$pid/smaps_rollup")
+    anonymous=$(awk '/^Anonymous:/ {print $2}' "/proc/$pid/smaps_rollup")
     cpu=$(cpu_percent_over "$rest")
     stop
-    echo "${shown_ms:-nan} $rss $pss $threads $cpu $private" >>"$work/$name.runs"
-    echo "  $name run: shown ${shown_ms:-not seen} ms, RSS $rss kB, PSS $pss kB, private $private kB," \
+    echo "${shown_ms:-nan} $rss $pss $threads $cpu $anonymous" >>"$work/$name.runs"
+    echo "  $name run: shown ${shown_ms:-not seen} ms, RSS $rss kB, PSS $pss kB, anonymous $anonymous kB," \
         "$threads threads, CPU $cpu %" >&2
 }
 
@@ -234,7 +235,7 @@ echo "|---|---|---|---|---|"
 row "CPU at rest, % of one core" 5 1 "%.3f" "≤ 1.0×"
 row "resident memory (RSS), MB" 2 1024 "%.1f" "≤ 1.25×"
 row "proportional memory (PSS), MB" 3 1024 "%.1f" "≤ 1.5×"
-row "private memory (USS), MB" 6 1024 "%.1f" ""
+row "anonymous memory, MB" 6 1024 "%.1f" ""
 row "threads at rest" 4 1 "%d" "≤ 4"
 row "start to window shown, ms" 1 1 "%.0f" "≤ 1.4×"
 if [ -s "$work/ringing.runs" ]; then
