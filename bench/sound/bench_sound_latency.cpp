@@ -1,14 +1,17 @@
-// Latency from AudioPlayer::playAlarm to the first sound leaving the audio output, measured on the
-// test audio server's null sink "test" (scripts/test-audio-server.sh).
+// Latency from the minute an alarm is due to the first sound leaving the audio output, measured on
+// the test audio server's null sink "test" (scripts/test-audio-server.sh), for a cold output (opened
+// by playAlarm) and a prepared one (prepareOutput a while before), trial by trial in turn.
 //
-// Method: the monitor of the sink is recorded in this process with a QAudioSource (10 ms buffer),
-// and every chunk that arrives is stamped with the wall time of its arrival. Per trial:
-// - "heard": from playAlarm to the arrival of the chunk holding the first sample above the noise
+// The minute is simulated: a time point 200 ms ahead, and a precise timer aimed at it that calls
+// playAlarm, as the engine's tick does. The monitor of the sink is recorded in this process with a
+// QAudioSource (10 ms buffer), and every chunk that arrives is stamped with the wall time of its
+// arrival. Per trial:
+// - "heard": from the minute to the arrival of the chunk holding the first sample above the noise
 //   floor. The sound has left the sink before it comes back through the monitor, so this is an
 //   upper bound of the latency (it adds the monitor's and the recorder's own delay).
-// - "first pull": from playAlarm to the moment a 1 ms poll notices the output's first read from
-//   the renderer: roughly the part spent in Qt before any sample exists (late by the poll's own
-//   delay when the machine is busy).
+// - "playAlarm": how late the timer called playAlarm.
+// - "first pull": from playAlarm to the moment a 1 ms poll notices the first read from the
+//   renderer for the output (late by the poll's own delay when the machine is busy).
 // The monitor's frame count is not used as a timeline: the null sink renders in blocks, so its
 // samples do not arrive at an even pace.
 
