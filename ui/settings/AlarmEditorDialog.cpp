@@ -370,7 +370,6 @@ void AlarmEditorDialog::saveAlarm()
         qCInfo(lcUi).noquote() << "Alarm added:" << AlarmRecord::id(added);
     }
     closeModal();
-    emit alarmsChanged();
 }
 
 void AlarmEditorDialog::deleteCurrentAlarm()
@@ -383,7 +382,6 @@ void AlarmEditorDialog::deleteCurrentAlarm()
     else
         qCWarning(lcUi).noquote() << "Alarm to delete not found:" << id;
     closeModal();
-    emit alarmsChanged();
 }
 
 void AlarmEditorDialog::closeModal()
