@@ -2,6 +2,7 @@
 
 #include "base/AlarmSound.h"
 #include "base/CommandCaller.h"
+#include "base/CommandNames.h"
 #include "core/AlarmManager.h"
 #include "core/AlarmRecord.h"
 #include "core/CoreLogging.h"
@@ -37,7 +38,7 @@ int secondsOfDay(const QTime& time)
 std::function<void()> AlarmEngine::wakeScreenThrough(CommandCaller& bridge)
 {
     return [&bridge]() {
-        bridge.call(u"wake_screen"_s, {}, [](const CommandReply& reply) {
+        bridge.call(Command::kWakeScreen, {}, [](const CommandReply& reply) {
             if (!reply.ok)
                 qCCritical(lcEngine).noquote() << "Wake screen error:" << reply.error;
         });
@@ -50,16 +51,16 @@ std::function<void(const QJsonObject&, const QDate&)> AlarmEngine::notifyMissedA
     return [&bridge, translate = std::move(translate)](const QJsonObject& alarm, const QDate&) {
         const QString label = AlarmRecord::label(alarm);
         const QString time = AlarmRecord::time(alarm);
-        QJsonObject args {{u"label"_s, label}, {u"time"_s, time}};
+        QJsonObject args {{CommandArgument::kLabel, label}, {CommandArgument::kTime, time}};
         // Without a catalogue the lookup gives the key back; the host's English texts are better.
         const QString title = translateOrKey(translate, u"missedAlarmTitle"_s);
         if (title != u"missedAlarmTitle"_s) {
             const QString named = label.isEmpty() ? translateOrKey(translate, u"alarm"_s) : label;
-            args.insert(u"title"_s, title);
-            args.insert(
-                u"body"_s, translateOrKey(translate, u"missedAlarmBody"_s, {{u"label"_s, named}, {u"time"_s, time}}));
+            args.insert(CommandArgument::kTitle, title);
+            args.insert(CommandArgument::kBody,
+                translateOrKey(translate, u"missedAlarmBody"_s, {{u"label"_s, named}, {u"time"_s, time}}));
         }
-        bridge.call(u"notify_missed_alarm"_s, args, [](const CommandReply& reply) {
+        bridge.call(Command::kNotifyMissedAlarm, args, [](const CommandReply& reply) {
             if (!reply.ok)
                 qCWarning(lcEngine).noquote() << "Missed alarm notification error:" << reply.error;
         });

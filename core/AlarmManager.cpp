@@ -180,36 +180,40 @@ std::optional<QJsonObject> AlarmManager::getAlarm(const QString& id) const
 
 QJsonObject AlarmManager::addAlarm(const QJsonObject& data)
 {
-    const QJsonObject volumeIn = data.value("volume"_L1).toObject();
-    const QJsonObject snoozeIn = data.value("snooze"_L1).toObject();
+    using namespace AlarmRecord;
+    const QJsonObject volumeIn = data.value(kVolume).toObject();
+    const QJsonObject snoozeIn = data.value(kSnooze).toObject();
     const auto volumeMember = [&](QLatin1StringView name, double fallback) {
         return present(volumeIn, name) ? volumeIn.value(name) : QJsonValue(fallback);
     };
-    const QJsonValue snoozeDuration = snoozeIn.value("duration"_L1);
+    const QJsonValue snoozeDuration = snoozeIn.value(kSnoozeDuration);
     const bool snoozeDurationUsable
         = snoozeDuration.isDouble() && snoozeDuration.toDouble() != 0 && std::isfinite(snoozeDuration.toDouble());
+    QJsonArray workdays; // Monday to Friday
+    for (std::size_t day = 1; day <= 5; ++day)
+        workdays.append(WEEKDAYS_MAP[day]);
 
     QJsonObject alarm {
-        {u"id"_s, generateId()},
-        {u"time"_s, truthyOr(data, "time"_L1, u"07:00"_s)},
-        {u"label"_s, truthyOr(data, "label"_L1, u""_s)},
-        {u"enabled"_s, data.value("enabled"_L1) != QJsonValue(false)},
-        {u"repeatType"_s, truthyOr(data, "repeatType"_L1, u"recurring"_s)},
-        {u"days"_s, truthyOr(data, "days"_L1, QJsonArray {u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s})},
-        {u"sound"_s, truthyOr(data, "sound"_L1, u"alarm1"_s)},
-        {u"volume"_s,
+        {kId, generateId()},
+        {kTime, truthyOr(data, kTime, u"07:00"_s)},
+        {kLabel, truthyOr(data, kLabel, u""_s)},
+        {kEnabled, data.value(kEnabled) != QJsonValue(false)},
+        {kRepeatType, truthyOr(data, kRepeatType, QString(kRecurring))},
+        {kDays, truthyOr(data, kDays, workdays)},
+        {kSound, truthyOr(data, kSound, u"alarm1"_s)},
+        {kVolume,
             QJsonObject {
-                {u"start"_s, volumeMember("start"_L1, 0.1)},
-                {u"end"_s, volumeMember("end"_L1, 1.0)},
-                {u"duration"_s, volumeMember("duration"_L1, 30)},
+                {kVolumeStart, volumeMember(kVolumeStart, 0.1)},
+                {kVolumeEnd, volumeMember(kVolumeEnd, 1.0)},
+                {kVolumeDuration, volumeMember(kVolumeDuration, 30)},
             }},
-        {u"snooze"_s,
+        {kSnooze,
             QJsonObject {
-                {u"enabled"_s, snoozeIn.value("enabled"_L1) != QJsonValue(false)},
-                {u"duration"_s, snoozeDurationUsable ? snoozeDuration : QJsonValue(5)},
+                {kSnoozeEnabled, snoozeIn.value(kSnoozeEnabled) != QJsonValue(false)},
+                {kSnoozeDuration, snoozeDurationUsable ? snoozeDuration : QJsonValue(5)},
             }},
-        {u"fadeEnabled"_s, data.value("fadeEnabled"_L1) != QJsonValue(false)},
-        {u"createdAt"_s, nowIsoUtc()},
+        {kFadeEnabled, data.value(kFadeEnabled) != QJsonValue(false)},
+        {kCreatedAt, nowIsoUtc()},
     };
     m_alarms.append(alarm);
     save();
@@ -218,6 +222,7 @@ QJsonObject AlarmManager::addAlarm(const QJsonObject& data)
 
 std::optional<QJsonObject> AlarmManager::updateAlarm(const QString& id, const QJsonObject& update)
 {
+    using namespace AlarmRecord;
     const int index = indexOf(id);
     if (index < 0)
         return std::nullopt;
@@ -225,14 +230,14 @@ std::optional<QJsonObject> AlarmManager::updateAlarm(const QString& id, const QJ
     QJsonObject merged = old;
     for (auto it = update.begin(); it != update.end(); ++it)
         merged.insert(it.key(), it.value());
-    for (const QLatin1StringView nested : {"volume"_L1, "snooze"_L1}) {
+    for (const QLatin1StringView nested : {kVolume, kSnooze}) {
         if (update.contains(nested))
             merged.insert(nested, mergeMembers(old.value(nested), update.value(nested)));
     }
-    merged.insert("repeatType"_L1,
-        AlarmRecord::isTruthy(update.value("repeatType"_L1)) ? update.value("repeatType"_L1)
-                                                             : truthyOr(old, "repeatType"_L1, u"recurring"_s));
-    merged.insert("updatedAt"_L1, nowIsoUtc());
+    merged.insert(kRepeatType,
+        isTruthy(update.value(kRepeatType)) ? update.value(kRepeatType)
+                                            : truthyOr(old, kRepeatType, QString(kRecurring)));
+    merged.insert(kUpdatedAt, nowIsoUtc());
     m_alarms[index] = merged;
     save();
     return merged;
@@ -253,7 +258,7 @@ std::optional<QJsonObject> AlarmManager::toggleAlarm(const QString& id)
     const std::optional<QJsonObject> alarm = getAlarm(id);
     if (!alarm)
         return std::nullopt;
-    return updateAlarm(id, QJsonObject {{u"enabled"_s, !AlarmRecord::enabled(*alarm)}});
+    return updateAlarm(id, AlarmRecord::switched(!AlarmRecord::enabled(*alarm)));
 }
 
 std::optional<QJsonObject> AlarmManager::getNextAlarm() const
@@ -287,8 +292,8 @@ bool AlarmManager::importAlarms(const QString& json)
     m_alarms.clear();
     for (const QJsonValue& element : imported) {
         QJsonObject alarm = element.toObject();
-        if (!AlarmRecord::isTruthy(alarm.value("id"_L1)))
-            alarm.insert("id"_L1, generateId());
+        if (!AlarmRecord::isTruthy(alarm.value(AlarmRecord::kId)))
+            alarm.insert(AlarmRecord::kId, generateId());
         m_alarms.append(alarm);
     }
     save();

@@ -1,5 +1,7 @@
 #include "core/AlarmRecord.h"
 
+#include "base/SoundCatalogue.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 
@@ -19,6 +21,10 @@ QString dayCode(const QDate& date)
 
 namespace AlarmRecord {
 namespace {
+
+// The volume that a Save writes for a fading alarm.
+constexpr double kFadeStartGain = 0.1;
+constexpr int kFadeSeconds = 30;
 
 QString text(const QJsonObject& alarm, QLatin1StringView name)
 {
@@ -61,12 +67,12 @@ bool isTruthy(const QJsonValue& value)
 
 QString id(const QJsonObject& alarm)
 {
-    return text(alarm, "id"_L1);
+    return text(alarm, kId);
 }
 
 QString time(const QJsonObject& alarm)
 {
-    return text(alarm, "time"_L1);
+    return text(alarm, kTime);
 }
 
 std::optional<QTime> clockTime(const QJsonObject& alarm)
@@ -85,7 +91,7 @@ std::optional<QTime> clockTime(const QJsonObject& alarm)
 QStringList days(const QJsonObject& alarm)
 {
     QStringList result;
-    const QJsonValue value = alarm.value("days"_L1);
+    const QJsonValue value = alarm.value(kDays);
     if (!value.isArray())
         return result;
     for (const QJsonValue& day : value.toArray()) {
@@ -97,7 +103,7 @@ QStringList days(const QJsonObject& alarm)
 
 bool hasDay(const QJsonObject& alarm, const QString& code)
 {
-    const QJsonValue value = alarm.value("days"_L1);
+    const QJsonValue value = alarm.value(kDays);
     if (!value.isArray())
         return false;
     for (const QJsonValue& day : value.toArray()) {
@@ -109,38 +115,38 @@ bool hasDay(const QJsonObject& alarm, const QString& code)
 
 QString label(const QJsonObject& alarm)
 {
-    return text(alarm, "label"_L1);
+    return text(alarm, kLabel);
 }
 
 bool enabled(const QJsonObject& alarm)
 {
-    return truthyValue(alarm.value("enabled"_L1));
+    return truthyValue(alarm.value(kEnabled));
 }
 
 QString repeatType(const QJsonObject& alarm)
 {
-    const QString type = text(alarm, "repeatType"_L1);
-    return type.isEmpty() ? u"recurring"_s : type;
+    const QString type = text(alarm, kRepeatType);
+    return type.isEmpty() ? QString(kRecurring) : type;
 }
 
 bool isOnce(const QJsonObject& alarm)
 {
-    return repeatType(alarm) == "once"_L1;
+    return repeatType(alarm) == kOnce;
 }
 
 QString soundId(const QJsonObject& alarm)
 {
-    const QString sound = text(alarm, "sound"_L1);
-    return sound.isEmpty() ? DEFAULT_SOUND_ID : sound;
+    const QString sound = text(alarm, kSound);
+    return sound.isEmpty() ? QString::fromLatin1(kFallbackSoundId) : sound;
 }
 
 double ringingGain(const QJsonObject& alarm)
 {
-    const QJsonValue volume = alarm.value("volume"_L1);
+    const QJsonValue volume = alarm.value(kVolume);
     if (volume.isDouble())
         return volume.toDouble();
     if (volume.isObject()) {
-        const QJsonValue end = volume.toObject().value("end"_L1);
+        const QJsonValue end = volume.toObject().value(kVolumeEnd);
         if (end.isDouble())
             return end.toDouble();
     }
@@ -149,24 +155,24 @@ double ringingGain(const QJsonObject& alarm)
 
 bool fadeEnabled(const QJsonObject& alarm)
 {
-    const QJsonValue fade = alarm.value("fadeEnabled"_L1);
+    const QJsonValue fade = alarm.value(kFadeEnabled);
     return !(fade.isBool() && !fade.toBool());
 }
 
 bool hasSnooze(const QJsonObject& alarm)
 {
-    return alarm.value("snooze"_L1).isObject();
+    return alarm.value(kSnooze).isObject();
 }
 
 bool snoozeEnabled(const QJsonObject& alarm)
 {
-    const QJsonValue enabledValue = alarm.value("snooze"_L1).toObject().value("enabled"_L1);
+    const QJsonValue enabledValue = alarm.value(kSnooze).toObject().value(kSnoozeEnabled);
     return enabledValue.isBool() && enabledValue.toBool();
 }
 
 bool editorSnoozeEnabled(const QJsonObject& alarm)
 {
-    const QJsonValue enabledValue = alarm.value("snooze"_L1).toObject().value("enabled"_L1);
+    const QJsonValue enabledValue = alarm.value(kSnooze).toObject().value(kSnoozeEnabled);
     return !(enabledValue.isBool() && !enabledValue.toBool());
 }
 
@@ -180,11 +186,37 @@ int volumePercent(const QJsonObject& alarm)
 
 double snoozeMinutes(const QJsonObject& alarm)
 {
-    const QJsonValue duration = alarm.value("snooze"_L1).toObject().value("duration"_L1);
+    const QJsonValue duration = alarm.value(kSnooze).toObject().value(kSnoozeDuration);
     if (!duration.isDouble())
         return DEFAULT_SNOOZE_MINUTES;
     const double minutes = duration.toDouble();
     return (minutes == 0 || !std::isfinite(minutes)) ? DEFAULT_SNOOZE_MINUTES : minutes;
+}
+
+QJsonObject edited(const EditedAlarm& alarm)
+{
+    const double gain = alarm.gain;
+    return QJsonObject {
+        {kTime, alarm.time.toString(u"HH:mm"_s)},
+        {kLabel, alarm.label},
+        {kSound, alarm.soundId},
+        {kVolume,
+            QJsonObject {
+                {kVolumeStart, alarm.fadeEnabled ? kFadeStartGain : gain},
+                {kVolumeEnd, gain},
+                {kVolumeDuration, alarm.fadeEnabled ? kFadeSeconds : 0},
+            }},
+        {kFadeEnabled, alarm.fadeEnabled},
+        {kRepeatType, alarm.repeatType},
+        {kDays, QJsonArray::fromStringList(alarm.days)},
+        {kEnabled, true},
+        {kSnooze, QJsonObject {{kSnoozeEnabled, alarm.snoozeEnabled}, {kSnoozeDuration, alarm.snoozeMinutes}}},
+    };
+}
+
+QJsonObject switched(bool enabled)
+{
+    return QJsonObject {{kEnabled, enabled}};
 }
 
 } // namespace AlarmRecord

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -26,12 +27,34 @@ QString dayCode(const QDate& date);
 // The weekday number 0..6 (Sunday = 0) of a calendar date.
 int weekdayNumber(const QDate& date);
 
-// Lenient readers of an alarm record. Records from storage or an import are never validated, so
-// every reader accepts any member in any JSON type and falls back to the documented default; none
-// of them fails.
+// An alarm record: its member names, lenient readers, and the writers of what the editor and the
+// list's switch store through AlarmManager. Records from storage or an import are never validated,
+// so every reader accepts any member in any JSON type and falls back to the documented default;
+// none of them fails.
 namespace AlarmRecord {
 
-inline const QString DEFAULT_SOUND_ID = QStringLiteral("gentle-rise");
+inline constexpr QLatin1StringView kId {"id"};
+inline constexpr QLatin1StringView kTime {"time"};
+inline constexpr QLatin1StringView kLabel {"label"};
+inline constexpr QLatin1StringView kEnabled {"enabled"};
+inline constexpr QLatin1StringView kRepeatType {"repeatType"};
+inline constexpr QLatin1StringView kDays {"days"};
+inline constexpr QLatin1StringView kSound {"sound"};
+inline constexpr QLatin1StringView kVolume {"volume"};
+inline constexpr QLatin1StringView kVolumeStart {"start"};
+inline constexpr QLatin1StringView kVolumeEnd {"end"};
+inline constexpr QLatin1StringView kVolumeDuration {"duration"};
+inline constexpr QLatin1StringView kSnooze {"snooze"};
+inline constexpr QLatin1StringView kSnoozeEnabled {"enabled"};
+inline constexpr QLatin1StringView kSnoozeDuration {"duration"};
+inline constexpr QLatin1StringView kFadeEnabled {"fadeEnabled"};
+inline constexpr QLatin1StringView kCreatedAt {"createdAt"};
+inline constexpr QLatin1StringView kUpdatedAt {"updatedAt"};
+
+// The values of `repeatType`.
+inline constexpr QLatin1StringView kRecurring {"recurring"};
+inline constexpr QLatin1StringView kOnce {"once"};
+
 inline constexpr double DEFAULT_RINGING_GAIN = 0.7;
 inline constexpr double DEFAULT_SNOOZE_MINUTES = 9;
 
@@ -66,5 +89,27 @@ int volumePercent(const QJsonObject& alarm);
 // Snooze length in minutes for the engine and the editor: `snooze.duration` when it is a non-zero finite number,
 // else 9.
 double snoozeMinutes(const QJsonObject& alarm);
+
+// What the editor's form holds when it is saved.
+struct EditedAlarm
+{
+    QTime time;
+    QString label;
+    QString repeatType; // kRecurring or kOnce
+    QStringList days; // day codes
+    QString soundId;
+    double gain = 0.7; // ringing gain 0..1
+    bool fadeEnabled = true;
+    bool snoozeEnabled = true;
+    int snoozeMinutes = 9;
+};
+
+// The members that a Save in the editor stores (AlarmManager::addAlarm for a new alarm, updateAlarm
+// for an existing one): every member of the record but id, createdAt and updatedAt, with `enabled`
+// true and `time` as HH:MM. A fading alarm's volume rises from 0.1 to the gain over 30 s; one that
+// does not fade starts at the gain, over 0 s.
+QJsonObject edited(const EditedAlarm& alarm);
+// The update of the list's on/off switch.
+QJsonObject switched(bool enabled);
 
 } // namespace AlarmRecord

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/CommandCaller.h"
+#include "base/CommandNames.h"
 #include "core/AlarmManager.h"
 #include "core/AlarmRecord.h"
 #include "core/CoreLogging.h"
@@ -119,14 +120,15 @@ QJsonObject wakeScheduleRequest(const std::optional<QJsonObject>& next, const QD
 {
     const QDateTime wake = next ? wakeDate(*next, now) : QDateTime();
     if (!next || !wake.isValid())
-        return {{u"nextWake"_s, QJsonValue::Null}, {u"alarmTime"_s, QJsonValue::Null}, {u"label"_s, QJsonValue::Null}};
+        return {{CommandArgument::kNextWake, QJsonValue::Null}, {CommandArgument::kAlarmTime, QJsonValue::Null},
+            {CommandArgument::kLabel, QJsonValue::Null}};
     QString label = AlarmRecord::label(*next);
     if (label.isEmpty())
         label = translateOrKey(tr, u"alarm"_s);
     return {
-        {u"nextWake"_s, wake.toString(u"yyyy-MM-dd'T'HH:mm':00'"_s)},
-        {u"alarmTime"_s, AlarmRecord::time(*next)},
-        {u"label"_s, label},
+        {CommandArgument::kNextWake, wake.toString(u"yyyy-MM-dd'T'HH:mm':00'"_s)},
+        {CommandArgument::kAlarmTime, AlarmRecord::time(*next)},
+        {CommandArgument::kLabel, label},
     };
 }
 
@@ -152,7 +154,7 @@ void WakeScheduleSync::syncWakeSchedule(std::function<void()> done)
     const Clock* clock = &m_clock;
     CommandCaller* bridge = m_bridge;
     Translate tr = m_tr;
-    bridge->call(u"is_wake_helper_installed"_s, {}, [=](const CommandReply& installed) {
+    bridge->call(Command::kIsWakeHelperInstalled, {}, [=](const CommandReply& installed) {
         if (!installed.ok) {
             qCCritical(lcCore).noquote() << "Sync wake schedule error:" << installed.error;
             finish();
@@ -166,14 +168,15 @@ void WakeScheduleSync::syncWakeSchedule(std::function<void()> done)
         const std::optional<QJsonObject> next = alarms->getNextAlarm();
         const QJsonObject request = wakeScheduleRequest(next, now, tr);
         const int offset = next ? dayOffset(*next, now) : 0;
-        bridge->call(u"update_wake_schedule"_s, request, [=](const CommandReply& updated) {
+        bridge->call(Command::kUpdateWakeSchedule, request, [=](const CommandReply& updated) {
             if (!updated.ok)
                 qCCritical(lcCore).noquote() << "Sync wake schedule error:" << updated.error;
-            else if (request.value("nextWake"_L1).isNull())
+            else if (request.value(CommandArgument::kNextWake).isNull())
                 qCInfo(lcCore).noquote() << "Wake schedule cleared - no active alarms";
             else
-                qCInfo(lcCore).noquote() << "Wake schedule synced:" << request.value("nextWake"_L1).toString() << "(in"
-                                         << offset << "days)";
+                qCInfo(lcCore).noquote() << "Wake schedule synced:"
+                                         << request.value(CommandArgument::kNextWake).toString() << "(in" << offset
+                                         << "days)";
             finish();
         });
     });

@@ -1,5 +1,6 @@
 #include "host/CommandBridge.h"
 
+#include "base/CommandNames.h"
 #include "base/CommandResult.h"
 #include "host/CommandArguments.h"
 
@@ -27,17 +28,17 @@ CommandBridge::CommandBridge(HostSetup setup)
 const QStringList& CommandBridge::commandNames()
 {
     static const QStringList names {
-        u"prevent_sleep"_s,
-        u"wake_screen"_s,
-        u"schedule_wake"_s,
-        u"check_sleep_permission"_s,
-        u"is_wake_helper_installed"_s,
-        u"get_wake_helper_status"_s,
-        u"install_wake_helper"_s,
-        u"uninstall_wake_helper"_s,
-        u"update_wake_schedule"_s,
-        u"set_menu_language"_s,
-        u"notify_missed_alarm"_s,
+        Command::kPreventSleep,
+        Command::kWakeScreen,
+        Command::kScheduleWake,
+        Command::kCheckSleepPermission,
+        Command::kIsWakeHelperInstalled,
+        Command::kGetWakeHelperStatus,
+        Command::kInstallWakeHelper,
+        Command::kUninstallWakeHelper,
+        Command::kUpdateWakeSchedule,
+        Command::kSetMenuLanguage,
+        Command::kNotifyMissedAlarm,
     };
     return names;
 }
@@ -50,12 +51,12 @@ bool CommandBridge::isCommand(const QString& name)
 bool CommandBridge::changesState(const QString& name)
 {
     static const QStringList names {
-        u"prevent_sleep"_s,
-        u"schedule_wake"_s,
-        u"install_wake_helper"_s,
-        u"uninstall_wake_helper"_s,
-        u"update_wake_schedule"_s,
-        u"set_menu_language"_s,
+        Command::kPreventSleep,
+        Command::kScheduleWake,
+        Command::kInstallWakeHelper,
+        Command::kUninstallWakeHelper,
+        Command::kUpdateWakeSchedule,
+        Command::kSetMenuLanguage,
     };
     return names.contains(name, Qt::CaseSensitive);
 }
@@ -65,44 +66,44 @@ std::optional<CommandReply> CommandBridge::handle(const QString& name, const QJs
     CommandArguments args(name, arguments);
     const auto failed = [&args] { return commandError(*args.error()); };
 
-    if (name == u"prevent_sleep"_s) {
-        const auto minutes = args.unsigned32(u"minutes"_s);
+    if (name == Command::kPreventSleep) {
+        const auto minutes = args.unsigned32(CommandArgument::kMinutes);
         return minutes ? m_power.prevent_sleep(*minutes) : failed();
     }
-    if (name == u"wake_screen"_s)
+    if (name == Command::kWakeScreen)
         return m_power.wake_screen();
-    if (name == u"schedule_wake"_s) {
-        const auto hour = args.unsigned8(u"hour"_s);
-        const auto minute = args.unsigned8(u"minute"_s);
+    if (name == Command::kScheduleWake) {
+        const auto hour = args.unsigned8(CommandArgument::kHour);
+        const auto minute = args.unsigned8(CommandArgument::kMinute);
         return hour && minute ? m_schedule.schedule_wake(*hour, *minute) : failed();
     }
-    if (name == u"check_sleep_permission"_s)
+    if (name == Command::kCheckSleepPermission)
         return commandResult(true);
-    if (name == u"is_wake_helper_installed"_s)
+    if (name == Command::kIsWakeHelperInstalled)
         return commandResult(m_helper.is_wake_helper_installed());
-    if (name == u"get_wake_helper_status"_s)
+    if (name == Command::kGetWakeHelperStatus)
         return commandResult(toJsonObject(m_helper.get_wake_helper_status()));
-    if (name == u"install_wake_helper"_s)
+    if (name == Command::kInstallWakeHelper)
         return m_helper.install_wake_helper();
-    if (name == u"uninstall_wake_helper"_s)
+    if (name == Command::kUninstallWakeHelper)
         return m_helper.uninstall_wake_helper();
-    if (name == u"update_wake_schedule"_s) {
-        const auto nextWake = args.optionalText(u"nextWake"_s);
-        const auto alarmTime = args.optionalText(u"alarmTime"_s);
-        const auto label = args.optionalText(u"label"_s);
+    if (name == Command::kUpdateWakeSchedule) {
+        const auto nextWake = args.optionalText(CommandArgument::kNextWake);
+        const auto alarmTime = args.optionalText(CommandArgument::kAlarmTime);
+        const auto label = args.optionalText(CommandArgument::kLabel);
         if (args.error())
             return failed();
         return m_schedule.update_wake_schedule(*nextWake, *alarmTime, *label);
     }
-    if (name == u"set_menu_language"_s) {
-        const auto language = args.text(u"language"_s);
+    if (name == Command::kSetMenuLanguage) {
+        const auto language = args.text(CommandArgument::kLanguage);
         return language ? setMenuLanguage(*language) : failed();
     }
-    if (name == u"notify_missed_alarm"_s) {
-        const auto label = args.text(u"label"_s);
-        const auto time = args.text(u"time"_s);
-        const auto title = args.optionalText(u"title"_s);
-        const auto body = args.optionalText(u"body"_s);
+    if (name == Command::kNotifyMissedAlarm) {
+        const auto label = args.text(CommandArgument::kLabel);
+        const auto time = args.text(CommandArgument::kTime);
+        const auto title = args.optionalText(CommandArgument::kTitle);
+        const auto body = args.optionalText(CommandArgument::kBody);
         if (args.error())
             return failed();
         return m_notifications.notify_missed_alarm(*label, *time, *title, *body);

@@ -1,5 +1,6 @@
 #include "host/WakeHelperManager.h"
 
+#include "base/CommandNames.h"
 #include "base/CommandResult.h"
 #include "base/JsonText.h"
 #include "host/HelperInstallChecks.h"
@@ -51,11 +52,11 @@ namespace {
 JsonText::OrderedMembers statusMembers(const WakeHelperStatus& status)
 {
     return {
-        {u"installed"_s, status.installed},
-        {u"daemon_loaded"_s, status.daemon_loaded},
-        {u"has_schedule"_s, status.has_schedule},
-        {u"next_wake"_s, optionalText(status.next_wake)},
-        {u"log_tail"_s, optionalText(status.log_tail)},
+        {WakeHelperStatusMember::kInstalled, status.installed},
+        {WakeHelperStatusMember::kDaemonLoaded, status.daemon_loaded},
+        {WakeHelperStatusMember::kHasSchedule, status.has_schedule},
+        {WakeHelperStatusMember::kNextWake, optionalText(status.next_wake)},
+        {WakeHelperStatusMember::kLogTail, optionalText(status.log_tail)},
     };
 }
 

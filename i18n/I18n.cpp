@@ -1,6 +1,7 @@
 #include "i18n/I18n.h"
 
 #include "base/CommandCaller.h"
+#include "base/CommandNames.h"
 #include "base/LanguageMemory.h"
 #include "i18n/I18nLog.h"
 #include "i18n/LanguageChoice.h"
@@ -65,8 +66,9 @@ void I18n::reportToHost() const
 {
     if (!m_bridge)
         return;
-    m_bridge->call(u"set_menu_language"_s, QJsonObject {{u"language"_s, m_language}}, [](const CommandReply& reply) {
-        if (!reply.ok)
-            qCWarning(lcI18n).noquote() << "Menu language could not be updated:" << reply.error;
-    });
+    m_bridge->call(Command::kSetMenuLanguage, QJsonObject {{CommandArgument::kLanguage, m_language}},
+        [](const CommandReply& reply) {
+            if (!reply.ok)
+                qCWarning(lcI18n).noquote() << "Menu language could not be updated:" << reply.error;
+        });
 }

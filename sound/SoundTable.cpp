@@ -15,18 +15,37 @@ constexpr double kRooster[] = {220, 330, 440, 550, 660, 880, 660, 440};
 constexpr double kHarp[] = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
 } // namespace
 
-const std::array<SoundDefinition, 10> SOUNDS {{
-    {"gentle-rise", "🌅 Gentle Rise", Waveform::Sine, kGentleRise, 500, NotePattern::Ascending},
-    {"morning-birds", "🐦 Morning Birds", Waveform::Sine, kMorningBirds, 150, NotePattern::Random},
-    {"ocean-waves", "🌊 Ocean Waves", Waveform::Sine, kOceanWaves, 800, NotePattern::Wave},
-    {"wind-chimes", "🎐 Wind Chimes", Waveform::Sine, kWindChimes, 300, NotePattern::Random},
-    {"soft-piano", "🎹 Soft Piano", Waveform::Sine, kSoftPiano, 400, NotePattern::Ascending},
-    {"zen-bells", "🔔 Zen Bells", Waveform::Sine, kZenBells, 1200, NotePattern::Sequence},
-    {"digital-beep", "📟 Digital Beep", Waveform::Square, kDigitalBeep, 200, NotePattern::Sequence},
-    {"classic-alarm", "⏰ Classic Alarm", Waveform::Square, kClassicAlarm, 150, NotePattern::Alternate},
-    {"rooster", "🐓 Rooster", Waveform::Sawtooth, kRooster, 100, NotePattern::Sequence},
-    {"harp", "🎵 Harp", Waveform::Sine, kHarp, 120, NotePattern::Ascending},
-}};
+// Built at compile time, so that it is ready before any other static object asks for it.
+constinit const std::array<SoundDefinition, kSoundCatalogue.size()> SOUNDS = []() consteval
+{
+    struct Tones
+    {
+        Waveform waveform;
+        std::span<const double> frequencies;
+        int tempoMs;
+        NotePattern pattern;
+    };
+    // In the catalogue's order; each list of frequencies is named after its sound.
+    const std::array<Tones, kSoundCatalogue.size()> tones {{
+        {Waveform::Sine, kGentleRise, 500, NotePattern::Ascending},
+        {Waveform::Sine, kMorningBirds, 150, NotePattern::Random},
+        {Waveform::Sine, kOceanWaves, 800, NotePattern::Wave},
+        {Waveform::Sine, kWindChimes, 300, NotePattern::Random},
+        {Waveform::Sine, kSoftPiano, 400, NotePattern::Ascending},
+        {Waveform::Sine, kZenBells, 1200, NotePattern::Sequence},
+        {Waveform::Square, kDigitalBeep, 200, NotePattern::Sequence},
+        {Waveform::Square, kClassicAlarm, 150, NotePattern::Alternate},
+        {Waveform::Sawtooth, kRooster, 100, NotePattern::Sequence},
+        {Waveform::Sine, kHarp, 120, NotePattern::Ascending},
+    }};
+    std::array<SoundDefinition, kSoundCatalogue.size()> table {};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const Tones& t = tones[i];
+        table[i] = {kSoundCatalogue[i].id, kSoundCatalogue[i].name, t.waveform, t.frequencies, t.tempoMs, t.pattern};
+    }
+    return table;
+}
+();
 
 const SoundDefinition& findSound(std::string_view id)
 {

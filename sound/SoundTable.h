@@ -1,10 +1,13 @@
 #pragma once
 
+#include "base/SoundCatalogue.h"
+
 #include <array>
 #include <span>
 #include <string_view>
 
-// The ten alarm sounds. Plain data, no Qt: the renderer, the player and the tools share it.
+// How the ten alarm sounds of the catalogue sound. Plain data, no Qt: the renderer, the player and
+// the tools share it.
 
 enum class Waveform
 {
@@ -25,18 +28,16 @@ enum class NotePattern
 
 struct SoundDefinition
 {
-    std::string_view id;
-    std::string_view name; // UTF-8, the table's own English name
+    std::string_view id; // as in kSoundCatalogue
+    std::string_view name; // UTF-8, the catalogue's English name
     Waveform waveform;
     std::span<const double> frequencies; // Hz; 0 is a rest that still takes its full period
     int tempoMs; // from one note's start to the next
     NotePattern pattern;
 };
 
-// In the order the sound list shows them.
-extern const std::array<SoundDefinition, 10> SOUNDS;
-
-inline constexpr std::string_view kFallbackSoundId = "gentle-rise";
+// One for each sound of kSoundCatalogue, in its order.
+extern const std::array<SoundDefinition, kSoundCatalogue.size()> SOUNDS;
 
 // The sound with that id, or "gentle-rise" for an id that is not in the table.
 const SoundDefinition& findSound(std::string_view id);

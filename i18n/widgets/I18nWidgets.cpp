@@ -1,6 +1,7 @@
 #include "i18n/widgets/I18nWidgets.h"
 
 #include "i18n/I18n.h"
+#include "i18n/widgets/TextMarkers.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -36,13 +37,13 @@ void setVisibleText(QWidget* widget, const QString& text)
 
 void fill(const I18n& i18n, QWidget* widget)
 {
-    if (const auto key = markedKey(widget, textMarker))
+    if (const auto key = markedKey(widget, TextMarkers::kText))
         setVisibleText(widget, i18n.t(*key));
-    if (const auto key = markedKey(widget, titleMarker))
+    if (const auto key = markedKey(widget, TextMarkers::kTitle))
         widget->setToolTip(i18n.t(*key));
-    if (const auto key = markedKey(widget, ariaLabelMarker))
+    if (const auto key = markedKey(widget, TextMarkers::kAccessibleName))
         widget->setAccessibleName(i18n.t(*key));
-    if (const auto key = markedKey(widget, placeholderMarker))
+    if (const auto key = markedKey(widget, TextMarkers::kPlaceholder))
         widget->setProperty("placeholderText", i18n.t(*key));
 }
 

@@ -4,19 +4,10 @@ class I18n;
 class QComboBox;
 class QWidget;
 
-// How the catalogue reaches widgets. A widget names the catalogue keys of its texts in dynamic
-// properties (markers); apply() fills them in the current language:
-//   "i18n"            its visible text (the "text" property, else "title", e.g. a QGroupBox)
-//   "i18nTitle"       its tooltip
-//   "i18nAriaLabel"   its accessible name
-//   "i18nPlaceholder" its placeholder text (QLineEdit and other text fields)
-// A widget may carry several markers, e.g. widget->setProperty(I18nWidgets::textMarker, u"save"_s).
+// How the catalogue reaches widgets. A widget names the catalogue keys of its texts in markers
+// (i18n/widgets/TextMarkers.h); apply() fills them in the current language.
 namespace I18nWidgets {
 
-inline constexpr const char* textMarker = "i18n";
-inline constexpr const char* titleMarker = "i18nTitle";
-inline constexpr const char* ariaLabelMarker = "i18nAriaLabel";
-inline constexpr const char* placeholderMarker = "i18nPlaceholder";
 // objectName of the language selector: a QComboBox whose items carry "en" and "de" as item data.
 inline constexpr const char16_t* languageSelectorName = u"language-select";
 

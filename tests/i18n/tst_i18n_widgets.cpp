@@ -1,5 +1,6 @@
 #include "i18n/I18n.h"
 #include "i18n/widgets/I18nWidgets.h"
+#include "i18n/widgets/TextMarkers.h"
 #include "tests/i18n/I18nDoubles.h"
 
 #include <QComboBox>
@@ -31,18 +32,18 @@ struct MarkedWindow
     {
         auto* layout = new QVBoxLayout(&window);
         group = new QGroupBox;
-        group->setProperty(I18nWidgets::textMarker, u"alarmSettings"_s);
+        group->setProperty(TextMarkers::kText, u"alarmSettings"_s);
         auto* inner = new QVBoxLayout(group);
         label = new QLabel;
-        label->setProperty(I18nWidgets::textMarker, u"settings"_s);
+        label->setProperty(TextMarkers::kText, u"settings"_s);
         inner->addWidget(label);
         button = new QPushButton;
-        button->setProperty(I18nWidgets::textMarker, u"save"_s);
-        button->setProperty(I18nWidgets::titleMarker, u"toggleTimeFormat"_s);
-        button->setProperty(I18nWidgets::ariaLabelMarker, u"close"_s);
+        button->setProperty(TextMarkers::kText, u"save"_s);
+        button->setProperty(TextMarkers::kTitle, u"toggleTimeFormat"_s);
+        button->setProperty(TextMarkers::kAccessibleName, u"close"_s);
         inner->addWidget(button);
         field = new QLineEdit;
-        field->setProperty(I18nWidgets::placeholderMarker, u"labelPlaceholder"_s);
+        field->setProperty(TextMarkers::kPlaceholder, u"labelPlaceholder"_s);
         inner->addWidget(field);
         layout->addWidget(group);
         unmarked = new QLabel(u"24H"_s);

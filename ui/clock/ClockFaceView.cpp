@@ -1,5 +1,7 @@
 #include "ui/clock/ClockFaceView.h"
 
+#include "core/AlarmRecord.h"
+#include "i18n/widgets/TextMarkers.h"
 #include "ui/clock/HollowControls.h"
 #include "ui/clock/NextAlarmText.h"
 #include "ui/style/ClockPainting.h"
@@ -43,13 +45,8 @@ constexpr int kPairGap = 5;
 constexpr int kColonWidth = 12 + 18 + 12;
 constexpr int kIndicatorGap = 28;
 
-struct Day
-{
-    const char* code;
-    const char* english;
-};
-constexpr std::array<Day, 7> kDays {
-    {{"so", "SUN"}, {"mo", "MON"}, {"di", "TUE"}, {"mi", "WED"}, {"do", "THU"}, {"fr", "FRI"}, {"sa", "SAT"}}};
+// The weekday strip's English texts until the catalogue fills them, Sunday first as WEEKDAYS_MAP.
+constexpr std::array<const char*, 7> kEnglishWeekdays {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 
 const QColor kButtonText {0x88, 0x99, 0xaa};
 
@@ -232,11 +229,11 @@ void ClockFaceView::buildControls()
 {
     m_body = new ClockBody(this);
     m_weekdays = plainContainer(u"weekdays-display"_s, m_body);
-    for (size_t i = 0; i < kDays.size(); ++i) {
+    for (size_t i = 0; i < WEEKDAYS_MAP.size(); ++i) {
         auto* item = new HollowLabel(u"weekday-item"_s, m_weekdays);
-        item->setProperty("day", QLatin1String(kDays[i].code));
-        item->setProperty("i18n", QString(u"weekdays.short."_s + QLatin1String(kDays[i].code)));
-        item->setText(QLatin1String(kDays[i].english));
+        item->setProperty("day", WEEKDAYS_MAP[i]);
+        item->setProperty(TextMarkers::kText, QString(u"weekdays.short."_s + WEEKDAYS_MAP[i]));
+        item->setText(QLatin1String(kEnglishWeekdays[i]));
         connect(item, &HollowLabel::textChangedForDrawing, this, [this] {
             layoutControls();
             update();
@@ -266,20 +263,20 @@ void ClockFaceView::buildControls()
     });
 
     m_formatButton = new HollowButton(u"time-format-btn"_s, m_statusBar);
-    m_formatButton->setProperty("i18nTitle", u"toggleTimeFormat"_s);
+    m_formatButton->setProperty(TextMarkers::kTitle, u"toggleTimeFormat"_s);
     m_formatButton->setToolTip(u"Toggle 12/24-hour format"_s);
     m_formatLabel = new HollowLabel(u"format-label"_s, m_formatButton);
     m_settingsButton = new HollowButton(u"settings-btn"_s, m_statusBar);
-    m_settingsButton->setProperty("i18nTitle", u"settings"_s);
+    m_settingsButton->setProperty(TextMarkers::kTitle, u"settings"_s);
     m_settingsButton->setToolTip(u"Settings"_s);
     m_quitButton = new HollowButton(u"quit-btn"_s, m_statusBar);
-    m_quitButton->setProperty("i18nTitle", u"quit"_s);
-    m_quitButton->setProperty("i18nAriaLabel", u"quit"_s);
+    m_quitButton->setProperty(TextMarkers::kTitle, u"quit"_s);
+    m_quitButton->setProperty(TextMarkers::kAccessibleName, u"quit"_s);
     m_quitButton->setToolTip(u"Quit Lerchruf"_s);
     m_quitButton->setAccessibleName(u"Quit Lerchruf"_s);
     // These three keep their clicks from the rule that closes the settings panel on outside clicks.
     for (HollowButton* button : {m_formatButton, m_settingsButton, m_quitButton}) {
-        button->setProperty("keepsClick", true);
+        button->setProperty(Marks::kKeepsClick, true);
         connect(button, &HollowButton::lookChanged, this, [this, button] {
             const bool hover = button->underMouse();
             if (level(button, hover) != (hover ? 1.0 : 0.0) || m_hoverShown[button] != hover)
@@ -380,8 +377,7 @@ void ClockFaceView::showTime(const QDateTime& now)
         }
     }
 
-    // WEEKDAYS_MAP: 0 Sunday ("so") .. 6 Saturday ("sa"); Qt counts Monday 1 .. Sunday 7.
-    const int today = now.date().dayOfWeek() % 7;
+    const int today = weekdayNumber(now.date());
     for (size_t i = 0; i < m_weekdayItems.size(); ++i) {
         const bool on = static_cast<int>(i) == today;
         if (Marks::set(m_weekdayItems[i], "active", on)) {

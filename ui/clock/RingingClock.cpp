@@ -1,5 +1,6 @@
 #include "ui/clock/RingingClock.h"
 
+#include "i18n/widgets/TextMarkers.h"
 #include "ui/clock/HollowControls.h"
 #include "ui/style/ClockPainting.h"
 #include "ui/style/DimEffect.h"
@@ -88,15 +89,15 @@ RingingClock::RingingClock(QWidget* parent)
     setObjectName(u"alarm-clock"_s);
     setProperty("ringing", true);
     m_title = new HollowLabel(u"alarm-title"_s, this);
-    m_title->setProperty("i18n", u"alarmRinging"_s);
+    m_title->setProperty(TextMarkers::kText, u"alarmRinging"_s);
     m_title->setText(u"⏰ ALARM!"_s);
     m_time = new HollowLabel(u"alarm-display-time"_s, this);
     m_label = new HollowLabel(u"alarm-display-label"_s, this);
     m_snooze = new HollowButton(u"snooze-btn"_s, this);
-    m_snooze->setProperty("i18n", u"snooze"_s);
+    m_snooze->setProperty(TextMarkers::kText, u"snooze"_s);
     m_snooze->setText(u"Snooze"_s);
     m_dismiss = new HollowButton(u"dismiss-btn"_s, this);
-    m_dismiss->setProperty("i18n", u"stop"_s);
+    m_dismiss->setProperty(TextMarkers::kText, u"stop"_s);
     m_dismiss->setText(u"Stop"_s);
     for (HollowButton* button : {m_snooze, m_dismiss})
         connect(button, &HollowButton::textChangedForDrawing, this, &RingingClock::relayout);

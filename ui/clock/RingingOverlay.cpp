@@ -1,10 +1,10 @@
 #include "ui/clock/RingingOverlay.h"
 
+#include "core/AlarmRecord.h"
 #include "ui/clock/HollowControls.h"
 #include "ui/clock/RingingClock.h"
 #include "ui/style/Marks.h"
 
-#include <QJsonValue>
 #include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
@@ -16,29 +16,25 @@ RingingOverlay::RingingOverlay(QWidget* parent)
     m_clock = new RingingClock(this);
     connect(m_clock->snoozeButton(), &QPushButton::clicked, this, &RingingOverlay::snoozeClicked);
     connect(m_clock->dismissButton(), &QPushButton::clicked, this, &RingingOverlay::dismissClicked);
-    setProperty("hidden", true);
-    hide();
+    Marks::set(this, "hidden", true);
 }
 
 void RingingOverlay::showAlarm(const QJsonObject& record)
 {
-    m_clock->timeLabel()->setText(record.value(u"time"_s).toString());
-    const QString label = record.value(u"label"_s).toString();
+    m_clock->timeLabel()->setText(AlarmRecord::time(record));
+    const QString label = AlarmRecord::label(record);
     m_clock->label()->setText(!label.isEmpty() ? label : (m_translate ? m_translate(u"alarm"_s, {}) : u"Alarm"_s));
-    const bool snoozeEnabled = record.value(u"snooze"_s).toObject().value(u"enabled"_s) == QJsonValue(true);
-    m_clock->snoozeButton()->setHidden(!snoozeEnabled);
+    m_clock->snoozeButton()->setHidden(!AlarmRecord::snoozeEnabled(record));
     m_clock->relayout();
     Marks::set(this, "hidden", false);
-    show();
     raise();
     m_clock->setAnimating(true);
 }
 
 void RingingOverlay::hideAlarm()
 {
-    Marks::set(this, "hidden", true);
     m_clock->setAnimating(false);
-    hide();
+    Marks::set(this, "hidden", true);
 }
 
 bool RingingOverlay::isShown() const

@@ -1,19 +1,19 @@
 #include "ui/settings/AlarmEditorDialog.h"
 
+#include "base/SoundCatalogue.h"
 #include "core/AlarmManager.h"
 #include "core/AlarmRecord.h"
+#include "i18n/widgets/TextMarkers.h"
 #include "ui/settings/AlarmTimeEdit.h"
 #include "ui/settings/BlurredSnapshot.h"
-#include "ui/settings/StyledMarks.h"
-#include "ui/settings/TextMarkers.h"
 #include "ui/settings/WheelToScroll.h"
 #include "ui/settings/WrappingRow.h"
+#include "ui/style/Marks.h"
 #include "ui/style/UiLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,31 +31,17 @@
 #include <cmath>
 
 namespace {
-const QString RECURRING = QStringLiteral("recurring");
-const QString ONCE = QStringLiteral("once");
+const QString RECURRING = AlarmRecord::kRecurring;
+const QString ONCE = AlarmRecord::kOnce;
 constexpr int DIALOG_MAX_WIDTH = 380;
 constexpr int DIALOG_MARGIN = 10; // kept free above and below a dialog that fills the height
 constexpr qreal BACKDROP_BLUR = 5;
 constexpr int VOLUME_SLIDER_MIN_WIDTH = 180; // below this the fade tick box goes on its own line
 
-struct SoundChoice
+QString latin1(std::string_view text)
 {
-    const char* id;
-    const char* key;
-};
-// The synthesizer's sounds in list order.
-constexpr std::array<SoundChoice, 10> SOUNDS {{
-    {"gentle-rise", "sounds.gentleRise"},
-    {"morning-birds", "sounds.morningBirds"},
-    {"ocean-waves", "sounds.oceanWaves"},
-    {"wind-chimes", "sounds.windChimes"},
-    {"soft-piano", "sounds.softPiano"},
-    {"zen-bells", "sounds.zenBells"},
-    {"digital-beep", "sounds.digitalBeep"},
-    {"classic-alarm", "sounds.classicAlarm"},
-    {"rooster", "sounds.rooster"},
-    {"harp", "sounds.harp"},
-}};
+    return QString::fromLatin1(text);
+}
 
 // The snooze length the editor shows: the stored minutes, or 9 when missing or 0, kept within the
 // field's 1..30.
@@ -106,6 +92,7 @@ AlarmEditorDialog::AlarmEditorDialog(
     , m_translate(std::move(translate))
     , m_previewSound(std::move(previewSound))
     , m_showMessage(std::move(showMessage))
+    , m_repeatType(AlarmRecord::kRecurring)
 {
     setObjectName(QStringLiteral("alarm-modal"));
     setAttribute(Qt::WA_StyledBackground, false);
@@ -114,8 +101,7 @@ AlarmEditorDialog::AlarmEditorDialog(
         window->installEventFilter(this);
         setGeometry(window->rect());
     }
-    StyledMarks::set(this, "hidden", true);
-    hide();
+    Marks::set(this, "hidden", true);
 }
 
 QString AlarmEditorDialog::t(const QString& key, const QVariantMap& values) const
@@ -139,7 +125,7 @@ void AlarmEditorDialog::buildDialog()
     m_title->setObjectName(QStringLiteral("modal-title"));
     m_close = button(QStringLiteral("close-modal"));
     m_close->setText(QStringLiteral("×"));
-    m_close->setProperty(StyledMarks::KEEPS_CLICK, true);
+    m_close->setProperty(Marks::kKeepsClick, true);
     TextMarkers::title(m_close, QStringLiteral("close"), m_translate);
     TextMarkers::accessibleName(m_close, QStringLiteral("close"), m_translate);
     connect(m_close, &QPushButton::clicked, this, &AlarmEditorDialog::closeModal);
@@ -162,11 +148,11 @@ void AlarmEditorDialog::buildDialog()
     actions->setSpacing(10);
     m_delete = button(QStringLiteral("delete-alarm"));
     TextMarkers::text(m_delete, QStringLiteral("delete"), m_translate);
-    m_delete->setProperty(StyledMarks::KEEPS_CLICK, true);
+    m_delete->setProperty(Marks::kKeepsClick, true);
     connect(m_delete, &QPushButton::clicked, this, &AlarmEditorDialog::deleteCurrentAlarm);
     m_save = button(QStringLiteral("save-alarm"));
     TextMarkers::text(m_save, QStringLiteral("save"), m_translate);
-    m_save->setProperty(StyledMarks::KEEPS_CLICK, true);
+    m_save->setProperty(Marks::kKeepsClick, true);
     connect(m_save, &QPushButton::clicked, this, &AlarmEditorDialog::saveAlarm);
     actions->addWidget(m_delete);
     actions->addWidget(m_save, 1);
@@ -231,8 +217,8 @@ QWidget* AlarmEditorDialog::buildForm()
     m_sound = new QComboBox;
     m_sound->setObjectName(QStringLiteral("alarm-sound"));
     m_sound->setItemDelegate(new QStyledItemDelegate(m_sound)); // its list rows take the style sheet
-    for (const SoundChoice& sound : SOUNDS)
-        m_sound->addItem(t(QLatin1String(sound.key)), QLatin1String(sound.id));
+    for (const CataloguedSound& sound : kSoundCatalogue)
+        m_sound->addItem(t(latin1(sound.catalogueKey)), latin1(sound.id));
     m_preview = button(QStringLiteral("preview-sound"));
     m_preview->setText(QStringLiteral("▶"));
     m_preview->setFixedWidth(40);
@@ -292,8 +278,7 @@ void AlarmEditorDialog::openNewAlarmModal()
 {
     m_editingAlarmId.reset();
     setTitle();
-    StyledMarks::set(m_delete, "hidden", true);
-    m_delete->hide();
+    Marks::set(m_delete, "hidden", true);
 
     m_time->setTime(QTime(7, 0));
     m_label->clear();
@@ -316,8 +301,7 @@ void AlarmEditorDialog::editAlarm(const QString& id)
     const QJsonObject& alarm = *found;
     m_editingAlarmId = id;
     setTitle();
-    StyledMarks::set(m_delete, "hidden", false);
-    m_delete->show();
+    Marks::set(m_delete, "hidden", false);
 
     const std::optional<QTime> time = AlarmRecord::clockTime(alarm);
     m_time->setTime(time.value_or(QTime(7, 0)));
@@ -337,8 +321,8 @@ void AlarmEditorDialog::editAlarm(const QString& id)
 void AlarmEditorDialog::updateRepeatTypeUI(const QString& type)
 {
     m_repeatType = type == ONCE ? ONCE : RECURRING;
-    StyledMarks::set(m_recurring, "active", m_repeatType == RECURRING);
-    StyledMarks::set(m_once, "active", m_repeatType == ONCE);
+    Marks::set(m_recurring, "active", m_repeatType == RECURRING);
+    Marks::set(m_once, "active", m_repeatType == ONCE);
     m_typeSelector->setProperty("value", m_repeatType);
 }
 
@@ -350,10 +334,7 @@ void AlarmEditorDialog::previewSound()
 
 void AlarmEditorDialog::saveAlarm()
 {
-    const double volume = m_volume->value() / 100.0;
-    const bool fade = m_fade->isChecked();
-
-    QJsonArray days;
+    QStringList days;
     for (std::size_t i = 0; i < m_dayBoxes.size(); ++i) {
         if (m_dayBoxes[i]->isChecked())
             days.append(WEEKDAYS_MAP[i]);
@@ -366,21 +347,17 @@ void AlarmEditorDialog::saveAlarm()
     }
 
     m_snoozeMinutes->interpretText();
-    const QJsonObject alarmData {
-        {QStringLiteral("time"), m_time->time().toString(QStringLiteral("HH:mm"))},
-        {QStringLiteral("label"), m_label->text()},
-        {QStringLiteral("sound"), m_sound->currentData().toString()},
-        {QStringLiteral("volume"),
-            QJsonObject {{QStringLiteral("start"), fade ? 0.1 : volume}, {QStringLiteral("end"), volume},
-                {QStringLiteral("duration"), fade ? 30 : 0}}},
-        {QStringLiteral("fadeEnabled"), fade},
-        {QStringLiteral("repeatType"), m_repeatType},
-        {QStringLiteral("days"), days},
-        {QStringLiteral("enabled"), true},
-        {QStringLiteral("snooze"),
-            QJsonObject {{QStringLiteral("enabled"), m_snooze->isChecked()},
-                {QStringLiteral("duration"), m_snoozeMinutes->value()}}},
-    };
+    AlarmRecord::EditedAlarm form;
+    form.time = m_time->time();
+    form.label = m_label->text();
+    form.repeatType = m_repeatType;
+    form.days = days;
+    form.soundId = m_sound->currentData().toString();
+    form.gain = m_volume->value() / 100.0;
+    form.fadeEnabled = m_fade->isChecked();
+    form.snoozeEnabled = m_snooze->isChecked();
+    form.snoozeMinutes = m_snoozeMinutes->value();
+    const QJsonObject alarmData = AlarmRecord::edited(form);
     qCInfo(lcUi).noquote() << "Saving alarm:" << QJsonDocument(alarmData).toJson(QJsonDocument::Compact);
 
     if (m_editingAlarmId) {
@@ -409,20 +386,19 @@ void AlarmEditorDialog::deleteCurrentAlarm()
 
 void AlarmEditorDialog::closeModal()
 {
-    StyledMarks::set(this, "hidden", true);
     m_editingAlarmId.reset();
-    hide();
+    Marks::set(this, "hidden", true);
 }
 
 bool AlarmEditorDialog::isOpen() const
 {
-    return !StyledMarks::has(this, "hidden");
+    return !Marks::has(this, "hidden");
 }
 
 void AlarmEditorDialog::retranslate()
 {
     for (int i = 0; i < m_sound->count(); ++i)
-        m_sound->setItemText(i, t(QLatin1String(SOUNDS[static_cast<std::size_t>(i)].key)));
+        m_sound->setItemText(i, t(latin1(kSoundCatalogue[static_cast<std::size_t>(i)].catalogueKey)));
     if (isOpen())
         setTitle();
 }
@@ -437,10 +413,9 @@ void AlarmEditorDialog::present()
     // The backdrop shows the window's content as it is now, blurred; take it before covering it.
     if (QWidget* window = parentWidget(); window && !isVisible())
         m_backdrop = blurredSnapshot(window, BACKDROP_BLUR);
-    StyledMarks::set(this, "hidden", false);
     if (parentWidget())
         setGeometry(parentWidget()->rect());
-    QWidget::show();
+    Marks::set(this, "hidden", false);
     raise();
     placeDialog();
     m_scroll->verticalScrollBar()->setValue(0);

@@ -84,7 +84,7 @@ private:
     PreviewSound m_previewSound;
     ShowMessage m_showMessage;
     std::optional<QString> m_editingAlarmId;
-    QString m_repeatType = QStringLiteral("recurring");
+    QString m_repeatType;
     QImage m_backdrop;
 
     QFrame* m_dialog = nullptr;

@@ -3,8 +3,8 @@
 #include "core/AlarmManager.h"
 #include "core/AlarmRecord.h"
 #include "ui/settings/ElidedLabel.h"
-#include "ui/settings/StyledMarks.h"
 #include "ui/settings/ToggleSwitch.h"
+#include "ui/style/Marks.h"
 #include "ui/style/Palette.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -102,7 +102,7 @@ void AlarmListView::renderAlarms()
 
 void AlarmListView::toggleAlarm(const QString& id, bool enabled)
 {
-    m_alarms.updateAlarm(id, QJsonObject {{QStringLiteral("enabled"), enabled}});
+    m_alarms.updateAlarm(id, AlarmRecord::switched(enabled));
 }
 
 QWidget* AlarmListView::buildEmptyState()
@@ -122,7 +122,7 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
     row->setObjectName(QStringLiteral("alarm-item"));
     row->setProperty("alarmId", id);
     row->setAttribute(Qt::WA_Hover);
-    StyledMarks::set(row, "disabled", !enabled);
+    Marks::set(row, "disabled", !enabled);
     if (!enabled) {
         auto* half = new QGraphicsOpacityEffect(row);
         half->setOpacity(0.5);
@@ -171,7 +171,7 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
         letter->setProperty("day", code);
         letter->setAlignment(Qt::AlignCenter);
         letter->setFixedSize(20, 20);
-        StyledMarks::set(letter, "active", AlarmRecord::hasDay(alarm, code));
+        Marks::set(letter, "active", AlarmRecord::hasDay(alarm, code));
         dayLayout->addWidget(letter);
     }
     dayLayout->addStretch();
@@ -179,7 +179,7 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
 
     auto* toggle = new ToggleSwitch(ToggleSwitch::Tone::List, row);
     toggle->setObjectName(QStringLiteral("alarm-toggle"));
-    toggle->setProperty(StyledMarks::KEEPS_CLICK, true);
+    toggle->setProperty(Marks::kKeepsClick, true);
     toggle->setChecked(enabled);
     connect(toggle, &ToggleSwitch::clicked, this, [this, id](bool on) { toggleAlarm(id, on); });
 

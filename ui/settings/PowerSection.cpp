@@ -1,10 +1,11 @@
 #include "ui/settings/PowerSection.h"
 
 #include "base/CommandCaller.h"
+#include "base/CommandNames.h"
 #include "core/PreferenceStore.h"
-#include "ui/settings/StyledMarks.h"
-#include "ui/settings/TextMarkers.h"
+#include "i18n/widgets/TextMarkers.h"
 #include "ui/settings/ToggleSwitch.h"
+#include "ui/style/Marks.h"
 #include "ui/style/UiLog.h"
 
 #include <QHBoxLayout>
@@ -95,7 +96,7 @@ void PowerSection::activatePreventSleep()
         return;
     }
     QPointer<PowerSection> self(this);
-    m_bridge->call(QStringLiteral("prevent_sleep"), QJsonObject {{QStringLiteral("minutes"), KEEP_AWAKE_MINUTES}},
+    m_bridge->call(Command::kPreventSleep, QJsonObject {{CommandArgument::kMinutes, KEEP_AWAKE_MINUTES}},
         [self](const CommandReply& reply) {
             if (!reply.ok) {
                 qCCritical(lcUi).noquote() << "prevent_sleep error:" << reply.error;
@@ -111,7 +112,7 @@ void PowerSection::updatePowerStatus()
 {
     m_status->setText(
         translateOrKey(m_translate, m_enabled ? QStringLiteral("powerActive") : QStringLiteral("powerInactive")));
-    StyledMarks::set(m_status, "active", m_enabled);
+    Marks::set(m_status, "active", m_enabled);
 }
 
 void PowerSection::renewPreventSleep()

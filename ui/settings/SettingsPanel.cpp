@@ -1,12 +1,13 @@
 #include "ui/settings/SettingsPanel.h"
 
+#include "i18n/widgets/I18nWidgets.h"
+#include "i18n/widgets/TextMarkers.h"
 #include "ui/settings/AlarmListView.h"
 #include "ui/settings/PowerSection.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SleepModeSection.h"
-#include "ui/settings/StyledMarks.h"
-#include "ui/settings/TextMarkers.h"
 #include "ui/settings/WheelToScroll.h"
+#include "ui/style/Marks.h"
 #include "ui/style/Palette.h"
 
 #include <QComboBox>
@@ -93,7 +94,6 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window)
     connect(m_list, &AlarmListView::editRequested, m_editor, &AlarmEditorDialog::editAlarm);
 
     setOpen(false);
-    hide();
 }
 
 QWidget* SettingsPanel::buildHeader()
@@ -114,7 +114,7 @@ QWidget* SettingsPanel::buildHeader()
     caption->setObjectName(QStringLiteral("language-caption"));
     TextMarkers::text(caption, QStringLiteral("language"), tr);
     m_language = new ChevronComboBox;
-    m_language->setObjectName(QStringLiteral("language-select"));
+    m_language->setObjectName(QString::fromUtf16(I18nWidgets::languageSelectorName));
     m_language->setItemDelegate(new QStyledItemDelegate(m_language)); // its list rows take the style sheet
     m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
     m_language->addItem(QStringLiteral("Deutsch"), QStringLiteral("de"));
@@ -127,7 +127,7 @@ QWidget* SettingsPanel::buildHeader()
     m_add->setObjectName(QStringLiteral("add-alarm-btn"));
     m_add->setAutoDefault(false);
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setProperty(StyledMarks::KEEPS_CLICK, true);
+    m_add->setProperty(Marks::kKeepsClick, true);
     TextMarkers::text(m_add, QStringLiteral("addAlarm"), tr);
     layout->addWidget(m_add);
     return header;
@@ -149,27 +149,12 @@ void SettingsPanel::retranslate()
 
 void SettingsPanel::setOpen(bool open)
 {
-    StyledMarks::set(this, "visible", open);
-}
-
-bool SettingsPanel::event(QEvent* event)
-{
-    if (event->type() == QEvent::DynamicPropertyChange
-        && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "visible") {
-        const bool open = StyledMarks::has(this, "visible");
-        setVisible(open);
-        if (open) {
-            raise();
-            if (m_editor->isOpen() && m_editor->parentWidget() == parentWidget())
-                m_editor->raise();
-        }
-    }
-    return QFrame::event(event);
+    Marks::set(this, "visible", open);
 }
 
 bool SettingsPanel::isOpen() const
 {
-    return StyledMarks::has(this, "visible");
+    return Marks::has(this, "visible");
 }
 
 void SettingsPanel::placeOver(const QRect& clockRect)

@@ -52,7 +52,7 @@ public:
     // title and the sound names.
     void retranslate();
 
-    // Panel open (`visible`) or closed. Setting the mark from outside does the same.
+    // Panel open (marked `visible`, which is the panel's own visibility) or closed.
     void setOpen(bool open);
     bool isOpen() const;
     // Lays the panel over the clock body: 50 px below its top, 50 px above its bottom, 35 px in
@@ -65,9 +65,6 @@ public:
     PowerSection& power() { return *m_power; }
     WakeHelperSection& wakeHelper() { return *m_wakeHelper; }
     QComboBox& languageSelect() { return *m_language; }
-
-protected:
-    bool event(QEvent* event) override;
 
 private:
     QWidget* buildHeader();

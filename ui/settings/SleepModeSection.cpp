@@ -1,10 +1,10 @@
 #include "ui/settings/SleepModeSection.h"
 
+#include "i18n/widgets/TextMarkers.h"
 #include "ui/settings/NightPeriod.h"
-#include "ui/settings/StyledMarks.h"
-#include "ui/settings/TextMarkers.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/settings/WheelToScroll.h"
+#include "ui/style/Marks.h"
 #include "ui/style/UiLog.h"
 
 #include <QHBoxLayout>
@@ -112,8 +112,7 @@ void SleepModeSection::buildControls()
 
     connect(m_toggle, &ToggleSwitch::toggled, this, [this](bool on) {
         m_settings.enabled = on;
-        StyledMarks::set(m_options, "visible", on);
-        m_options->setVisible(on);
+        Marks::set(m_options, "visible", on);
         saveSleepModeSettings();
         checkSleepModeTime();
     });
@@ -174,8 +173,7 @@ void SleepModeSection::showSettings()
     m_brightnessValue->setText(QString::number(m_settings.brightness) + u'%');
     m_start->setText(m_settings.autoStartTime);
     m_end->setText(m_settings.autoEndTime);
-    StyledMarks::set(m_options, "visible", m_settings.enabled);
-    m_options->setVisible(m_settings.enabled);
+    Marks::set(m_options, "visible", m_settings.enabled);
 }
 
 void SleepModeSection::loadSleepModeSettings()

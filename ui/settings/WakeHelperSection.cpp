@@ -1,9 +1,10 @@
 #include "ui/settings/WakeHelperSection.h"
 
 #include "base/CommandCaller.h"
-#include "ui/settings/StyledMarks.h"
-#include "ui/settings/TextMarkers.h"
+#include "base/CommandNames.h"
+#include "i18n/widgets/TextMarkers.h"
 #include "ui/style/ClockPainting.h"
+#include "ui/style/Marks.h"
 #include "ui/style/UiLog.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -96,10 +97,10 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
     m_button->setObjectName(QStringLiteral("install-helper-btn"));
     m_button->setAutoDefault(false);
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setProperty(StyledMarks::KEEPS_CLICK, true);
+    m_button->setProperty(Marks::kKeepsClick, true);
     TextMarkers::text(m_button, QStringLiteral("installHelper"), m_translate);
-    StyledMarks::set(m_button, "btn-helper-install", true);
-    StyledMarks::set(m_button, "btn-helper-uninstall", false);
+    Marks::set(m_button, "btn-helper-install", true);
+    Marks::set(m_button, "btn-helper-uninstall", false);
     connect(m_button, &QPushButton::clicked, this, &WakeHelperSection::toggleWakeHelper);
     layout->addWidget(m_button);
 
@@ -112,8 +113,7 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
     infoLayout->addWidget(m_next);
     layout->addSpacing(10);
     layout->addWidget(m_info);
-    StyledMarks::set(m_info, "hidden", true);
-    m_info->hide();
+    Marks::set(m_info, "hidden", true);
 }
 
 void WakeHelperSection::initWakeHelper()
@@ -123,7 +123,7 @@ void WakeHelperSection::initWakeHelper()
         return;
     }
     QPointer<WakeHelperSection> self(this);
-    m_bridge->call(QStringLiteral("is_wake_helper_installed"), {}, [self](const CommandReply& installed) {
+    m_bridge->call(Command::kIsWakeHelperInstalled, {}, [self](const CommandReply& installed) {
         if (!self)
             return;
         if (!installed.ok) {
@@ -136,20 +136,19 @@ void WakeHelperSection::initWakeHelper()
         auto askStatus = [self] {
             if (!self)
                 return;
-            self->m_bridge->call(QStringLiteral("get_wake_helper_status"), {}, [self](const CommandReply& status) {
+            self->m_bridge->call(Command::kGetWakeHelperStatus, {}, [self](const CommandReply& status) {
                 if (!self)
                     return;
                 if (!status.ok) {
                     qCCritical(lcUi).noquote() << "Wake helper init error:" << status.error;
                     return;
                 }
-                const QJsonValue next = status.value.toObject().value(QStringLiteral("next_wake"));
+                const QJsonValue next = status.value.toObject().value(WakeHelperStatusMember::kNextWake);
                 if (!next.isString() || next.toString().isEmpty())
                     return;
                 self->m_next->setText(translateOrKey(
                     self->m_translate, QStringLiteral("nextWake"), {{QStringLiteral("value"), next.toString()}}));
-                StyledMarks::set(self->m_info, "hidden", false);
-                self->m_info->show();
+                Marks::set(self->m_info, "hidden", false);
             });
         };
         if (self->m_syncWakeSchedule)
@@ -162,15 +161,15 @@ void WakeHelperSection::initWakeHelper()
 void WakeHelperSection::updateWakeHelperUI(bool installed)
 {
     m_installed = installed;
-    StyledMarks::set(m_dot, "active", installed);
+    Marks::set(m_dot, "active", installed);
     m_dotGlow->setEnabled(installed);
-    StyledMarks::set(m_dot, "inactive", !installed);
+    Marks::set(m_dot, "inactive", !installed);
     m_statusText->setText(
         translateOrKey(m_translate, installed ? QStringLiteral("active") : QStringLiteral("notInstalled")));
     m_button->setText(
         translateOrKey(m_translate, installed ? QStringLiteral("uninstallHelper") : QStringLiteral("installHelper")));
-    StyledMarks::set(m_button, "btn-helper-install", !installed);
-    StyledMarks::set(m_button, "btn-helper-uninstall", installed);
+    Marks::set(m_button, "btn-helper-install", !installed);
+    Marks::set(m_button, "btn-helper-uninstall", installed);
 }
 
 void WakeHelperSection::toggleWakeHelper()
@@ -193,19 +192,18 @@ void WakeHelperSection::toggleWakeHelper()
 
     QPointer<WakeHelperSection> self(this);
     if (wasInstalled) {
-        m_bridge->call(QStringLiteral("uninstall_wake_helper"), {}, [self](const CommandReply& reply) {
+        m_bridge->call(Command::kUninstallWakeHelper, {}, [self](const CommandReply& reply) {
             if (!self)
                 return;
             if (!reply.ok)
                 return self->failed(reply.error);
             self->updateWakeHelperUI(false);
-            StyledMarks::set(self->m_info, "hidden", true);
-            self->m_info->hide();
+            Marks::set(self->m_info, "hidden", true);
             self->finished();
         });
         return;
     }
-    m_bridge->call(QStringLiteral("install_wake_helper"), {}, [self](const CommandReply& reply) {
+    m_bridge->call(Command::kInstallWakeHelper, {}, [self](const CommandReply& reply) {
         if (!self)
             return;
         if (!reply.ok)
@@ -229,7 +227,7 @@ void WakeHelperSection::failed(const QString& error)
     if (m_showMessage)
         m_showMessage(translateOrKey(m_translate, QStringLiteral("error"), {{QStringLiteral("value"), error}}));
     QPointer<WakeHelperSection> self(this);
-    m_bridge->call(QStringLiteral("is_wake_helper_installed"), {}, [self](const CommandReply& reply) {
+    m_bridge->call(Command::kIsWakeHelperInstalled, {}, [self](const CommandReply& reply) {
         if (!self)
             return;
         self->updateWakeHelperUI(reply.ok && reply.value.toBool());

@@ -1,5 +1,7 @@
 #include "ui/startup/OutsideClickRule.h"
 
+#include "ui/style/Marks.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -19,7 +21,7 @@ QWidget* OutsideClickRule::hitAt(QPoint at) const
 bool OutsideClickRule::keepsClick(QWidget* target) const
 {
     for (QWidget* w = target; w && w != m_parts.root; w = w->parentWidget()) {
-        if (w->property("keepsClick").toBool())
+        if (w->property(Marks::kKeepsClick).toBool())
             return true;
     }
     return false;

@@ -18,7 +18,7 @@
 // sees there), so a layer lying above the panel, such as the ringing overlay, is not "inside" it.
 //
 // The rule runs after the clicked control has handled the click (queued), unless the hit widget,
-// or a widget it lies in, carries the property `keepsClick`. Then: if the editor is open nothing
+// or a widget it lies in, carries the property `keepsClick` (Marks::kKeepsClick). Then: if the editor is open nothing
 // happens; otherwise an open panel closes unless the hit widget lies in the panel or in the
 // settings button.
 //

@@ -16,7 +16,7 @@ private slots:
     void startsHidden()
     {
         RingingOverlay overlay;
-        QVERIFY(overlay.property("hidden").toBool());
+        QVERIFY(overlay.isHidden());
         QVERIFY(!overlay.isShown());
     }
 
@@ -55,7 +55,7 @@ private slots:
         window.show();
         overlay->showAlarm(record);
         QVERIFY(overlay->isShown());
-        QVERIFY(!overlay->property("hidden").toBool());
+        QVERIFY(!overlay->isHidden());
         QCOMPARE(overlay->findChild<QLabel*>(u"alarm-display-time"_s)->text(), time);
         QCOMPARE(overlay->findChild<QLabel*>(u"alarm-display-label"_s)->text(), label);
         QCOMPARE(overlay->findChild<QPushButton*>(u"snooze-btn"_s)->isVisible(), snoozeShown);
@@ -77,7 +77,7 @@ private slots:
         RingingOverlay overlay;
         overlay.showAlarm(QJsonObject {{u"time"_s, u"06:00"_s}, {u"label"_s, u"Run"_s}});
         overlay.hideAlarm();
-        QVERIFY(overlay.property("hidden").toBool());
+        QVERIFY(overlay.isHidden());
         QVERIFY(!overlay.isVisible());
         QCOMPARE(overlay.findChild<QLabel*>(u"alarm-display-label"_s)->text(), u"Run"_s);
     }

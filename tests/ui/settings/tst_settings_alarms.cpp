@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -30,6 +31,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 QJsonObject alarmData(const QString& time, const QString& label, const QJsonObject& extra = {})
@@ -62,11 +66,14 @@ private slots:
     void switchingOffDimsTheRowWithoutOpeningTheEditor();
     void infoClickOpensTheEditorForThatRecord();
     void newAlarmStartsWithTheDefaults();
+    void chosenRepeatTypeLightsUp();
     void savingStoresTheMemberTable_data();
     void savingStoresTheMemberTable();
     void editorOpensWithTheRecordsValues_data();
     void editorOpensWithTheRecordsValues();
     void savingAnEditedAlarmSwitchesItOn();
+    void changesKeepTheStoredTextOfEarlierVersions_data();
+    void changesKeepTheStoredTextOfEarlierVersions();
     void savingWithoutADayAsksForOne();
     void messageBoxOpensWithoutBlocking();
     void deleteRemovesWithoutAsking();
@@ -256,6 +263,31 @@ void TestAlarms::newAlarmStartsWithTheDefaults()
     QCOMPARE(m_previews, QStringList {QStringLiteral("rooster")});
 }
 
+void TestAlarms::chosenRepeatTypeLightsUp()
+{
+    // The style sheet draws the chosen type in blue; a mark that changes must restyle the buttons.
+    AlarmEditorDialog& editor = m_panel->editor();
+    editor.openNewAlarmModal();
+    auto* recurring = child<QPushButton>(&editor, "type-recurring");
+    auto* once = child<QPushButton>(&editor, "type-once");
+    const QColor chosen(0x21, 0x96, 0xf3);
+    const auto fill = [](QWidget* button) { return button->grab().toImage().pixelColor(6, button->height() / 2); };
+    QCOMPARE(fill(recurring), chosen);
+    QVERIFY(fill(once) != chosen);
+
+    QTest::mouseClick(once, Qt::LeftButton);
+    QCOMPARE(fill(once), chosen);
+    QVERIFY(fill(recurring) != chosen);
+
+    QTest::mouseClick(recurring, Qt::LeftButton);
+    QCOMPARE(fill(recurring), chosen);
+    QVERIFY(fill(once) != chosen);
+
+    // What the clicks must do beyond setting the property: alone, it leaves the old look.
+    recurring->setProperty("active", false);
+    QCOMPARE(fill(recurring), chosen);
+}
+
 void TestAlarms::savingStoresTheMemberTable_data()
 {
     QTest::addColumn<bool>("fade");
@@ -374,6 +406,84 @@ void TestAlarms::savingAnEditedAlarmSwitchesItOn()
     QVERIFY(!row(0)->property("disabled").toBool());
 }
 
+void TestAlarms::changesKeepTheStoredTextOfEarlierVersions_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("stored");
+    // The settings file of an existing user is read and written by every later version: the
+    // editor's Save and the list's switch must write the very text that earlier versions wrote.
+    QTest::newRow("edit: label, Saturday, volume 40")
+        << u"edit"_s
+        << uR"([{"createdAt":"2025-03-01T06:00:00.000Z","days":["mo","fr","sa"],"enabled":true,"fadeEnabled":true,)"
+           uR"("id":"alarm-1740808800000-k3j5h7g9q","label":"Gym","note":"kept","repeatType":"once",)"
+           uR"("snooze":{"duration":7,"enabled":true},"sound":"harp","time":"06:30",)"
+           uR"("updatedAt":"2025-03-03T07:00:00.000Z","volume":{"duration":30,"end":0.4,"start":0.1}}])"_s;
+    QTest::newRow("edit: recurring, rooster, fade and snooze off")
+        << u"edit without fade"_s
+        << uR"([{"createdAt":"2025-03-01T06:00:00.000Z","days":["mo","fr","sa"],"enabled":true,"fadeEnabled":false,)"
+           uR"("id":"alarm-1740808800000-k3j5h7g9q","label":"Gym","note":"kept","repeatType":"recurring",)"
+           uR"("snooze":{"duration":12,"enabled":false},"sound":"rooster","time":"06:30",)"
+           uR"("updatedAt":"2025-03-03T07:00:00.000Z","volume":{"duration":0,"end":0.4,"start":0.4}}])"_s;
+    QTest::newRow("new alarm with the defaults")
+        << u"new"_s
+        << uR"([{"createdAt":"2025-03-01T06:00:00.000Z","days":["mo","fr"],"enabled":false,"fadeEnabled":true,)"
+           uR"("id":"alarm-1740808800000-k3j5h7g9q","label":"Work","note":"kept","repeatType":"once",)"
+           uR"("snooze":{"duration":7,"enabled":true},"sound":"harp","time":"06:30",)"
+           uR"("volume":{"duration":15,"end":0.9,"start":0.2}},)"
+           uR"({"createdAt":"2025-03-03T07:00:00.000Z","days":["mo","di","mi","do","fr"],"enabled":true,)"
+           uR"("fadeEnabled":true,"id":"alarm-1740985200000-RANDOMSFX","label":"","repeatType":"recurring",)"
+           uR"("snooze":{"duration":9,"enabled":true},"sound":"gentle-rise","time":"07:00",)"
+           uR"("volume":{"duration":30,"end":0.7,"start":0.1}}])"_s;
+    QTest::newRow("switch on")
+        << u"switch"_s
+        << uR"([{"createdAt":"2025-03-01T06:00:00.000Z","days":["mo","fr"],"enabled":true,"fadeEnabled":true,)"
+           uR"("id":"alarm-1740808800000-k3j5h7g9q","label":"Work","note":"kept","repeatType":"once",)"
+           uR"("snooze":{"duration":7,"enabled":true},"sound":"harp","time":"06:30",)"
+           uR"("updatedAt":"2025-03-03T07:00:00.000Z","volume":{"duration":15,"end":0.9,"start":0.2}}])"_s;
+}
+
+void TestAlarms::changesKeepTheStoredTextOfEarlierVersions()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, stored);
+    m_clock.setNow(QDateTime(QDate(2025, 3, 3), QTime(7, 0), QTimeZone::utc()).toLocalTime());
+    // A record of an earlier version, with a member that this one does not know.
+    QVERIFY(m_alarms->importAlarms(uR"([{"id":"alarm-1740808800000-k3j5h7g9q","time":"06:30","label":"Work",)"
+                                   uR"("enabled":false,"repeatType":"once","days":["mo","fr"],"sound":"harp",)"
+                                   uR"("volume":{"start":0.2,"end":0.9,"duration":15},)"
+                                   uR"("snooze":{"enabled":true,"duration":7},"fadeEnabled":true,)"
+                                   uR"("createdAt":"2025-03-01T06:00:00.000Z","note":"kept"}])"_s));
+    m_panel->alarmList().renderAlarms();
+    AlarmEditorDialog& editor = m_panel->editor();
+    if (change.startsWith(u"edit"_s)) {
+        QTest::mouseClick(child<QWidget>(row(0), "alarm-info"), Qt::LeftButton);
+        QVERIFY(editor.isOpen());
+        child<QLineEdit>(&editor, "alarm-label")->setText(u"Gym"_s);
+        QTest::mouseClick(child<QPushButton>(&editor, "day-sa"), Qt::LeftButton);
+        child<QSlider>(&editor, "volume-slider")->setValue(40);
+        if (change == u"edit without fade"_s) {
+            QTest::mouseClick(child<QPushButton>(&editor, "type-recurring"), Qt::LeftButton);
+            child<QComboBox>(&editor, "alarm-sound")->setCurrentIndex(8);
+            child<QCheckBox>(&editor, "fade-enabled")->setChecked(false);
+            child<QCheckBox>(&editor, "snooze-enabled")->setChecked(false);
+            child<QSpinBox>(&editor, "snooze-duration")->setValue(12);
+        }
+        QTest::mouseClick(child<QPushButton>(&editor, "save-alarm"), Qt::LeftButton);
+    } else if (change == u"new"_s) {
+        QTest::mouseClick(child<QPushButton>(m_panel, "add-alarm-btn"), Qt::LeftButton);
+        QVERIFY(editor.isOpen());
+        QTest::mouseClick(child<QPushButton>(&editor, "save-alarm"), Qt::LeftButton);
+    } else {
+        QTest::mouseClick(child<QAbstractButton>(row(0), "alarm-toggle"), Qt::LeftButton);
+    }
+    QVERIFY(!editor.isOpen());
+
+    QString text = m_store->value(Storage::PREFIX + AlarmManager::STORAGE_KEY).value_or(QString());
+    // A new alarm's id ends in random characters.
+    text.replace(QRegularExpression(u"(\"id\":\"alarm-1740985200000-)[0-9a-z]{9}\""_s), u"\\1RANDOMSFX\""_s);
+    QCOMPARE(text, stored);
+}
+
 void TestAlarms::savingWithoutADayAsksForOne()
 {
     AlarmEditorDialog& editor = m_panel->editor();
@@ -436,7 +546,7 @@ void TestAlarms::closingByCrossOrBackdrop()
     QVERIFY(cross->property("keepsClick").toBool());
     QTest::mouseClick(cross, Qt::LeftButton);
     QVERIFY(!editor.isOpen());
-    QVERIFY(editor.property("hidden").toBool());
+    QVERIFY(editor.isHidden());
 
     // A click on the dialog itself is not one on the backdrop.
     editor.openNewAlarmModal();
