@@ -67,32 +67,32 @@ std::optional<CommandReply> CommandBridge::handle(const QString& name, const QJs
 
     if (name == u"prevent_sleep"_s) {
         const auto minutes = args.unsigned32(u"minutes"_s);
-        return minutes ? m_power.prevent_sleep(*minutes) : failed();
+        return minutes ? m_power.preventSleep(*minutes) : failed();
     }
     if (name == u"wake_screen"_s)
-        return m_power.wake_screen();
+        return m_power.wakeScreen();
     if (name == u"schedule_wake"_s) {
         const auto hour = args.unsigned8(u"hour"_s);
         const auto minute = args.unsigned8(u"minute"_s);
-        return hour && minute ? m_schedule.schedule_wake(*hour, *minute) : failed();
+        return hour && minute ? m_schedule.scheduleWake(*hour, *minute) : failed();
     }
     if (name == u"check_sleep_permission"_s)
         return commandResult(true);
     if (name == u"is_wake_helper_installed"_s)
-        return commandResult(m_helper.is_wake_helper_installed());
+        return commandResult(m_helper.isWakeHelperInstalled());
     if (name == u"get_wake_helper_status"_s)
-        return commandResult(toJsonObject(m_helper.get_wake_helper_status()));
+        return commandResult(toJsonObject(m_helper.wakeHelperStatus()));
     if (name == u"install_wake_helper"_s)
-        return m_helper.install_wake_helper();
+        return m_helper.installWakeHelper();
     if (name == u"uninstall_wake_helper"_s)
-        return m_helper.uninstall_wake_helper();
+        return m_helper.uninstallWakeHelper();
     if (name == u"update_wake_schedule"_s) {
         const auto nextWake = args.optionalText(u"nextWake"_s);
         const auto alarmTime = args.optionalText(u"alarmTime"_s);
         const auto label = args.optionalText(u"label"_s);
         if (args.error())
             return failed();
-        return m_schedule.update_wake_schedule(*nextWake, *alarmTime, *label);
+        return m_schedule.updateWakeSchedule(*nextWake, *alarmTime, *label);
     }
     if (name == u"set_menu_language"_s) {
         const auto language = args.text(u"language"_s);
@@ -105,7 +105,7 @@ std::optional<CommandReply> CommandBridge::handle(const QString& name, const QJs
         const auto body = args.optionalText(u"body"_s);
         if (args.error())
             return failed();
-        return m_notifications.notify_missed_alarm(*label, *time, *title, *body);
+        return m_notifications.notifyMissedAlarm(*label, *time, *title, *body);
     }
     return std::nullopt;
 }

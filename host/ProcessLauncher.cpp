@@ -221,7 +221,7 @@ QByteArray effectiveSearchPath(const std::optional<QString>& configured)
 
 } // namespace
 
-std::optional<QString> ProcessLauncher::start_detached(const QString& program, const QStringList& arguments) const
+std::optional<QString> ProcessLauncher::startDetached(const QString& program, const QStringList& arguments) const
 {
     const QByteArray searchPath = effectiveSearchPath(m_searchPath);
     const Resolved resolved = resolveProgram(program, searchPath);
@@ -245,7 +245,7 @@ std::optional<QString> ProcessLauncher::start_detached(const QString& program, c
     return std::nullopt;
 }
 
-CapturedRun ProcessLauncher::run_captured(const QString& program, const QStringList& arguments) const
+CapturedRun ProcessLauncher::runCaptured(const QString& program, const QStringList& arguments) const
 {
     CapturedRun run;
     const QByteArray searchPath = effectiveSearchPath(m_searchPath);

@@ -62,7 +62,7 @@ WakeScheduleWriter::WakeScheduleWriter(const HelperPaths& paths, const Clock& cl
     , m_clock(clock)
 { }
 
-CommandReply WakeScheduleWriter::update_wake_schedule(const std::optional<QString>& nextWake,
+CommandReply WakeScheduleWriter::updateWakeSchedule(const std::optional<QString>& nextWake,
     const std::optional<QString>& alarmTime, const std::optional<QString>& label) const
 {
     const FittedSchedule fitted = fitForTheHelper({nextWake, nextWake.has_value(), alarmTime, label});
@@ -84,7 +84,7 @@ CommandReply WakeScheduleWriter::update_wake_schedule(const std::optional<QStrin
     return commandResult(u"Wake schedule disabled"_s);
 }
 
-CommandReply WakeScheduleWriter::schedule_wake(std::uint8_t hour, std::uint8_t minute) const
+CommandReply WakeScheduleWriter::scheduleWake(std::uint8_t hour, std::uint8_t minute) const
 {
     if (hour > 23 || minute > 59) {
         return commandError(u"Invalid wake time: hour %1 and minute %2 given, the hour must be 0 to 23 and the "

@@ -59,7 +59,7 @@ int run()
     // 2. The menu bar in the system language, before any window shows. Failing here is fatal.
     const ProcessLauncher launcher;
     MenuBarHolder menu;
-    if (const std::optional<QString> error = menu.set_menu_language(systemMenuLanguage(launcher)))
+    if (const std::optional<QString> error = menu.setMenuLanguage(systemMenuLanguage(launcher)))
         qFatal("error while running the application: %s", qPrintable(*error));
     menu.setShortcutWindow(&window);
 

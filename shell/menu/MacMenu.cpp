@@ -67,7 +67,7 @@ AboutContent aboutContent()
     return {productName, version.isEmpty() ? QStringLiteral(LERCHRUF_VERSION) : version};
 }
 
-MenuBuildResult build_macos_menu(const QString& language)
+MenuBuildResult buildMacosMenu(const QString& language)
 {
     return buildMenuBar(language, nativeHostPlatform());
 }

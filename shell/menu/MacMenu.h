@@ -43,7 +43,7 @@ AboutContent aboutContent();
 // is no widget application to create menus in.
 MenuBuildResult buildMenuBar(const QString& language, HostPlatform platform);
 // buildMenuBar() for the platform this build runs on.
-MenuBuildResult build_macos_menu(const QString& language);
+MenuBuildResult buildMacosMenu(const QString& language);
 
 // Lets the shortcuts of bar's actions work while window is active. Needed where a parentless menu bar
 // is not shown (Linux); harmless on macOS. The actions leave window again when bar is deleted.

@@ -19,9 +19,9 @@ MenuBarHolder::~MenuBarHolder()
     QCoreApplication::removeTranslator(&m_applicationMenu);
 }
 
-std::optional<QString> MenuBarHolder::set_menu_language(const QString& language)
+std::optional<QString> MenuBarHolder::setMenuLanguage(const QString& language)
 {
-    const QString code = normalize_language(language);
+    const QString code = normalizeLanguage(language);
     // Qt titles its application menu afresh when a bar is installed, so the texts change first.
     const QString previous = m_applicationMenu.language();
     m_applicationMenu.setLanguage(code);
@@ -42,7 +42,7 @@ MenuBarHolder::LanguageHook MenuBarHolder::languageHook()
     return [self = QPointer<MenuBarHolder>(this)](const QString& language) -> std::optional<QString> {
         if (!self)
             return QStringLiteral("The menu bar is gone");
-        return self->set_menu_language(language);
+        return self->setMenuLanguage(language);
     };
 }
 

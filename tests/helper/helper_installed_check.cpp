@@ -25,6 +25,6 @@ int main(int argc, char** argv)
     const ProcessLauncher launcher;
     const PlatformTools tools(platform);
     const WakeHelperManager manager(paths, launcher, tools, [] { return ResourceDirLookup {}; });
-    QTextStream(stdout) << (manager.is_wake_helper_installed() ? "true" : "false") << '\n';
+    QTextStream(stdout) << (manager.isWakeHelperInstalled() ? "true" : "false") << '\n';
     return 0;
 }

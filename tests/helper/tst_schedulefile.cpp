@@ -265,7 +265,7 @@ void TestScheduleFile::readsWhatTheHostWrites()
     if (!whole)
         QTest::ignoreMessage(
             QtWarningMsg, QRegularExpression(u"^Wake schedule label shortened from \\d+ to \\d+ characters"_s));
-    const CommandReply reply = WakeScheduleWriter(paths, clock).update_wake_schedule(nextWake, u"06:30"_s, label);
+    const CommandReply reply = WakeScheduleWriter(paths, clock).updateWakeSchedule(nextWake, u"06:30"_s, label);
     QVERIFY2(reply.ok, qPrintable(reply.error));
     QCOMPARE(reply.value.toString(), u"Wake schedule updated: "_s + nextWake);
 

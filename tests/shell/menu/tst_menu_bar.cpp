@@ -243,13 +243,13 @@ void TestMenuBar::macMenuBarShowsEachApplicationItemOnce()
 
     MenuBarHolder holder(buildForMacOS);
     for (const QString& language : std::as_const(languages))
-        QCOMPARE(holder.set_menu_language(language), std::nullopt);
+        QCOMPARE(holder.setMenuLanguage(language), std::nullopt);
     QCOMPARE(asShownOnMacOS(*holder.menuBar()), expected);
 }
 
 void TestMenuBar::standardRolesAndShortcuts()
 {
-    const MenuBuildResult built = build_macos_menu(u"en"_s);
+    const MenuBuildResult built = buildMacosMenu(u"en"_s);
     QVERIFY2(built.menuBar, qPrintable(built.error));
     const QMenuBar& bar = *built.menuBar;
 
@@ -289,7 +289,7 @@ void TestMenuBar::aboutBoxShowsNameAndVersion()
     QFETCH(QString, version);
 
     QCoreApplication::setApplicationVersion(applicationVersion);
-    const MenuBuildResult built = build_macos_menu(language);
+    const MenuBuildResult built = buildMacosMenu(language);
     QVERIFY(built.menuBar);
     item(*built.menuBar, title)->trigger();
 
@@ -306,11 +306,11 @@ void TestMenuBar::failedBuildKeepsTheBarInUse()
     MenuBarHolder holder([&fail](const QString& language) {
         return fail ? MenuBuildResult {nullptr, u"Menu could not be created"_s} : buildForLinux(language);
     });
-    QCOMPARE(holder.set_menu_language(u"de"_s), std::nullopt);
+    QCOMPARE(holder.setMenuLanguage(u"de"_s), std::nullopt);
     QMenuBar* inUse = holder.menuBar();
 
     fail = true;
-    QCOMPARE(holder.set_menu_language(u"en"_s), std::optional(u"Menu could not be created"_s));
+    QCOMPARE(holder.setMenuLanguage(u"en"_s), std::optional(u"Menu could not be created"_s));
     QCOMPARE(holder.menuBar(), inUse);
     QCOMPARE(describe(*holder.menuBar()), germanMenus);
     // The application menu that macOS draws stays in the bar's language too.
@@ -328,7 +328,7 @@ void TestMenuBar::editActionsWorkOnTheFocusedTextField()
     field->deselect();
     QCOMPARE(QApplication::focusWidget(), field);
 
-    const MenuBuildResult built = build_macos_menu(u"de"_s);
+    const MenuBuildResult built = buildMacosMenu(u"de"_s);
     QVERIFY(built.menuBar);
     const QMenuBar& bar = *built.menuBar;
 
@@ -356,7 +356,7 @@ void TestMenuBar::windowActionsWorkOnTheActiveWindow()
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    const MenuBuildResult built = build_macos_menu(u"de"_s);
+    const MenuBuildResult built = buildMacosMenu(u"de"_s);
     QVERIFY(built.menuBar);
     const QMenuBar& bar = *built.menuBar;
 
@@ -387,11 +387,11 @@ void TestMenuBar::shortcutsFollowTheBarIntoTheWindow()
     button->setFocus();
 
     MenuBarHolder holder;
-    QCOMPARE(holder.set_menu_language(u"en"_s), std::nullopt);
+    QCOMPARE(holder.setMenuLanguage(u"en"_s), std::nullopt);
     holder.setShortcutWindow(&window);
     const qsizetype carried = window.actions().size();
     QVERIFY(carried > 0);
-    QCOMPARE(holder.set_menu_language(u"de"_s), std::nullopt);
+    QCOMPARE(holder.setMenuLanguage(u"de"_s), std::nullopt);
     QCOMPARE(window.actions().size(), carried); // the old bar's actions left with it
     for (const QAction* action : window.actions())
         QVERIFY(action->text() != u"Close"_s);

@@ -56,7 +56,7 @@ void TestMenuLanguage::normalize()
     QFETCH(QString, tag);
     QFETCH(QString, expected);
 
-    QCOMPARE(normalize_language(tag), expected);
+    QCOMPARE(normalizeLanguage(tag), expected);
 }
 
 void TestMenuLanguage::appleLanguagesOutput_data()
