@@ -131,7 +131,7 @@ bool isOnce(const QJsonObject& alarm)
 QString soundId(const QJsonObject& alarm)
 {
     const QString sound = text(alarm, "sound"_L1);
-    return sound.isEmpty() ? DEFAULT_SOUND_ID : sound;
+    return sound.isEmpty() ? kDefaultSoundId : sound;
 }
 
 double ringingGain(const QJsonObject& alarm)
@@ -144,7 +144,7 @@ double ringingGain(const QJsonObject& alarm)
         if (end.isDouble())
             return end.toDouble();
     }
-    return DEFAULT_RINGING_GAIN;
+    return kDefaultRingingGain;
 }
 
 bool fadeEnabled(const QJsonObject& alarm)
@@ -182,9 +182,9 @@ double snoozeMinutes(const QJsonObject& alarm)
 {
     const QJsonValue duration = alarm.value("snooze"_L1).toObject().value("duration"_L1);
     if (!duration.isDouble())
-        return DEFAULT_SNOOZE_MINUTES;
+        return kDefaultSnoozeMinutes;
     const double minutes = duration.toDouble();
-    return (minutes == 0 || !std::isfinite(minutes)) ? DEFAULT_SNOOZE_MINUTES : minutes;
+    return (minutes == 0 || !std::isfinite(minutes)) ? kDefaultSnoozeMinutes : minutes;
 }
 
 } // namespace AlarmRecord

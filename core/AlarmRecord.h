@@ -31,9 +31,9 @@ int weekdayNumber(const QDate& date);
 // of them fails.
 namespace AlarmRecord {
 
-inline const QString DEFAULT_SOUND_ID = QStringLiteral("gentle-rise");
-inline constexpr double DEFAULT_RINGING_GAIN = 0.7;
-inline constexpr double DEFAULT_SNOOZE_MINUTES = 9;
+inline const QString kDefaultSoundId = QStringLiteral("gentle-rise");
+inline constexpr double kDefaultRingingGain = 0.7;
+inline constexpr double kDefaultSnoozeMinutes = 9;
 
 // JavaScript truthiness: true, a non-zero number, a non-empty text, any object or array.
 bool isTruthy(const QJsonValue& value);

@@ -22,10 +22,10 @@ public:
         , preferences(m_store)
     {
         if (stored)
-            m_store.KeyValueStore::setValue(PreferenceStore::LANGUAGE_KEY, *stored);
+            m_store.KeyValueStore::setValue(PreferenceStore::kLanguageKey, *stored);
     }
 
-    std::optional<QString> storedLanguage() const { return m_store.value(PreferenceStore::LANGUAGE_KEY); }
+    std::optional<QString> storedLanguage() const { return m_store.value(PreferenceStore::kLanguageKey); }
     int writes() const { return m_store.writes; }
     // Makes every later write fail, like a full disk.
     void failWrites() { m_store.failing = true; }

@@ -33,10 +33,10 @@
 namespace {
 const QString RECURRING = QStringLiteral("recurring");
 const QString ONCE = QStringLiteral("once");
-constexpr int DIALOG_MAX_WIDTH = 380;
-constexpr int DIALOG_MARGIN = 10; // kept free above and below a dialog that fills the height
-constexpr qreal BACKDROP_BLUR = 5;
-constexpr int VOLUME_SLIDER_MIN_WIDTH = 180; // below this the fade tick box goes on its own line
+constexpr int kDialogMaxWidth = 380;
+constexpr int kDialogMargin = 10; // kept free above and below a dialog that fills the height
+constexpr qreal kBackdropBlur = 5;
+constexpr int kVolumeSliderMinWidth = 180; // below this the fade tick box goes on its own line
 
 struct SoundChoice
 {
@@ -248,7 +248,7 @@ QWidget* AlarmEditorDialog::buildForm()
     m_fade->setObjectName(QStringLiteral("fade-enabled"));
     TextMarkers::text(m_fade, QStringLiteral("fadeIn"), m_translate);
     // A long "Fade in" caption (German) goes under the slider rather than squeezing it.
-    auto* volumeRow = new WrappingRow(m_volume, m_fade, 15, VOLUME_SLIDER_MIN_WIDTH);
+    auto* volumeRow = new WrappingRow(m_volume, m_fade, 15, kVolumeSliderMinWidth);
     volumeRow->setObjectName(QStringLiteral("volume-row"));
     layout->addWidget(group(caption(QStringLiteral("volumeFade"), m_translate), volumeRow));
 
@@ -438,7 +438,7 @@ void AlarmEditorDialog::present()
 {
     // The backdrop shows the window's content as it is now, blurred; take it before covering it.
     if (QWidget* window = parentWidget(); window && !isVisible())
-        m_backdrop = blurredSnapshot(window, BACKDROP_BLUR);
+        m_backdrop = blurredSnapshot(window, kBackdropBlur);
     StyledMarks::set(this, "hidden", false);
     if (parentWidget())
         setGeometry(parentWidget()->rect());
@@ -450,10 +450,10 @@ void AlarmEditorDialog::present()
 
 void AlarmEditorDialog::placeDialog()
 {
-    const int width = std::min(DIALOG_MAX_WIDTH, static_cast<int>(this->width() * 0.9));
+    const int width = std::min(kDialogMaxWidth, static_cast<int>(this->width() * 0.9));
     const int wanted
         = m_header->sizeHint().height() + m_scroll->widget()->sizeHint().height() + m_actions->sizeHint().height() + 2;
-    const int height = std::min(wanted, this->height() - 2 * DIALOG_MARGIN);
+    const int height = std::min(wanted, this->height() - 2 * kDialogMargin);
     m_dialog->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
 }
 

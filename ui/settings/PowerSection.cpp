@@ -95,7 +95,7 @@ void PowerSection::activatePreventSleep()
         return;
     }
     QPointer<PowerSection> self(this);
-    m_bridge->call(QStringLiteral("prevent_sleep"), QJsonObject {{QStringLiteral("minutes"), KEEP_AWAKE_MINUTES}},
+    m_bridge->call(QStringLiteral("prevent_sleep"), QJsonObject {{QStringLiteral("minutes"), kKeepAwakeMinutes}},
         [self](const CommandReply& reply) {
             if (!reply.ok) {
                 qCCritical(lcUi).noquote() << "prevent_sleep error:" << reply.error;
