@@ -167,7 +167,7 @@ int waitForExit(pid_t pid)
 int anonymousFile()
 {
     QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/lerchruf-output.XXXXXX";
-#ifdef __linux__
+#ifdef Q_OS_LINUX
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
 #else
     const int fd = ::mkstemp(pattern.data());

@@ -157,7 +157,7 @@ class TestMenuBar : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void cleanup();
     void structureAndLabelsAfterRebuild_data();
     void structureAndLabelsAfterRebuild();

@@ -10,7 +10,7 @@ class TestMenuLanguage : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void normalize_data();
     void normalize();
     void appleLanguagesOutput_data();
