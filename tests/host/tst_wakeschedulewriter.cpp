@@ -4,13 +4,13 @@
 #include "schedule/WakeScheduleFormat.h"
 #include "tests/host/StubTools.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/TimeZoneScope.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,7 +90,6 @@ class TestWakeScheduleWriter : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void update_data();
     void update();
     void location_data();
@@ -107,14 +106,11 @@ private slots:
     void scheduleWakeRefusesImpossibleTimes();
     void awkwardLabels_data();
     void awkwardLabels();
-};
 
-void TestWakeScheduleWriter::initTestCase()
-{
+private:
     // A zone with daylight-saving changes, for the skipped and repeated wall-clock times.
-    qputenv("TZ", "Europe/Berlin");
-    ::tzset();
-}
+    TimeZoneScope m_zone {"Europe/Berlin"};
+};
 
 void TestWakeScheduleWriter::update_data()
 {
