@@ -19,7 +19,8 @@ void warnUnavailable()
     qCWarning(lcStore).noquote() << "Storage not available";
 }
 
-// Nominal capacity reported by getUsage(), like a browser's local storage.
+// The fixed budget getUsage() measures against. The store itself sets no limit; the figure only
+// lets the usage read as a share of something.
 constexpr qint64 kNominalCapacity = 5 * 1024 * 1024;
 
 } // namespace

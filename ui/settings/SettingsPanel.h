@@ -19,10 +19,11 @@ class QComboBox;
 class QPushButton;
 class SleepModeSection;
 
-// The settings panel (`settings-panel`, layer 2 of the window) with its header (title, language
-// selector `language-select`, "+ Add Alarm"), the alarm list, and the sleep-mode, power and
-// wake-helper sections; it also creates the alarm editor as the window's layer 3. Hidden at start;
-// opening and closing it changes none of its state. Its content scrolls when taller than the panel.
+// The settings panel (`settings-panel`, over the clock face, under the alarm editor) with its
+// header (title, language selector `language-select`, "+ Add Alarm"), the alarm list, and the
+// sleep-mode, power and wake-helper sections; it also creates the alarm editor, which covers the
+// whole window. Hidden at start; opening and closing it changes none of its state. Its content
+// scrolls when taller than the panel.
 class SettingsPanel : public QFrame
 {
     Q_OBJECT
@@ -44,7 +45,7 @@ public:
     // `window` is the widget whose whole area the editor covers; the panel is its child too.
     SettingsPanel(Services services, QWidget* window);
 
-    // Start-up step 7: load the night-mode settings, check the period once, then check it at the
+    // At start-up: load the night-mode settings, check the period once, then check it at the
     // start of every minute.
     void startNightMode();
     // After a language change, what the catalogue's markers do not reach and the list draw does not
