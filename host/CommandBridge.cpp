@@ -122,17 +122,17 @@ CommandReply CommandBridge::setMenuLanguage(const QString& language) const
     if (!m_menuLanguage)
         return commandError(u"The menu bar cannot be rebuilt: no menu bar is installed"_s);
 
-    std::optional<QString> failure;
+    Result<> changed;
     QObject* const context = m_menuContext.data();
     if (!context || context->thread() == QThread::currentThread()) {
-        failure = m_menuLanguage(language);
+        changed = m_menuLanguage(language);
     } else {
         const bool delivered = QMetaObject::invokeMethod(
-            context, [&] { failure = m_menuLanguage(language); }, Qt::BlockingQueuedConnection);
+            context, [&] { changed = m_menuLanguage(language); }, Qt::BlockingQueuedConnection);
         if (!delivered)
-            failure = u"The menu bar cannot be rebuilt: the main thread is not reachable"_s;
+            changed = Failure {u"The menu bar cannot be rebuilt: the main thread is not reachable"_s};
     }
-    if (failure)
-        return commandError(*failure);
+    if (!changed)
+        return commandError(changed.error());
     return commandResult(QJsonValue(QJsonValue::Null));
 }

@@ -16,7 +16,7 @@ CommandReply NotificationCommands::notifyMissedAlarm(const QString& label, const
     const QString shownBody = body.value_or(
         (label.isEmpty() ? u"Alarm"_s : label) + u" at "_s + time + u": the computer was asleep or switched off."_s);
     const ToolCommand tool = m_tools.showNotification(shownTitle, shownBody);
-    if (const auto failure = m_launcher.startDetached(tool.program, tool.arguments))
-        return commandError(u"Error: "_s + *failure);
+    if (const Result<> started = m_launcher.startDetached(tool.program, tool.arguments); !started)
+        return commandError(u"Error: "_s + started.error());
     return commandResult(u"Notification sent"_s);
 }

@@ -11,8 +11,8 @@ PowerCommands::PowerCommands(const ProcessLauncher& launcher, const PlatformTool
 
 CommandReply PowerCommands::start(const ToolCommand& tool, const QString& success) const
 {
-    if (const auto failure = m_launcher.startDetached(tool.program, tool.arguments))
-        return commandError(u"Error: "_s + *failure);
+    if (const Result<> started = m_launcher.startDetached(tool.program, tool.arguments); !started)
+        return commandError(u"Error: "_s + started.error());
     return commandResult(success);
 }
 

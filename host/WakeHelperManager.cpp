@@ -135,11 +135,11 @@ namespace {
 CommandReply runScript(const ResourceDirProvider& resourceDir, const ProcessLauncher& launcher,
     const PlatformTools& tools, const ScriptRun& texts)
 {
-    const ResourceDirLookup resources = resourceDir ? resourceDir() : ResourceDirLookup {{}, u"unknown"_s};
-    if (!resources.found())
-        return commandError(u"Resource dir error: "_s + resources.error);
+    const ResourceDirLookup resources = resourceDir ? resourceDir() : ResourceDirLookup(Failure {u"unknown"_s});
+    if (!resources)
+        return commandError(u"Resource dir error: "_s + resources.error());
 
-    const QString helpersDir = QDir(resources.path).absoluteFilePath(u"helpers"_s);
+    const QString helpersDir = QDir(resources.value()).absoluteFilePath(u"helpers"_s);
     const QString script = QDir(helpersDir).filePath(texts.script);
     if (!exists(script))
         return commandError(texts.notFound + script);

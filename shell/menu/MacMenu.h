@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/HostPlatform.h"
+#include "base/Result.h"
 
 #include <QMenuBar>
 #include <QString>
@@ -9,12 +10,8 @@
 
 class QWidget;
 
-// A built menu bar, or the reason it could not be built.
-struct MenuBuildResult
-{
-    std::unique_ptr<QMenuBar> menuBar; // null on failure
-    QString error; // the reason, when menuBar is null
-};
+// A built menu bar (never null), or the reason it could not be built.
+using MenuBuildResult = Result<std::unique_ptr<QMenuBar>>;
 
 // What the About box shows, the same in every language.
 struct AboutContent

@@ -31,7 +31,7 @@ std::shared_ptr<CommandBridge> makeBridge(const QString& root, const QString& bi
     setup.platform = platform;
     setup.pathRoot = root;
     setup.searchPath = binDir;
-    setup.resourceDir = [root] { return ResourceDirLookup {QDir(root).filePath(u"resources"_s), {}}; };
+    setup.resourceDir = [root] { return ResourceDirLookup(QDir(root).filePath(u"resources"_s)); };
     setup.clock = clock;
     setup.setMenuLanguage = std::move(menu);
     return std::make_shared<CommandBridge>(std::move(setup));
@@ -41,11 +41,11 @@ struct Fixture
 {
     explicit Fixture(HostPlatform platform = HostPlatform::MacOS)
     {
-        caller = std::make_unique<AsyncCommandCaller>(makeBridge(
-            root.path(), tools.binDir(), platform, &clock, [this](const QString& language) -> std::optional<QString> {
+        caller = std::make_unique<AsyncCommandCaller>(
+            makeBridge(root.path(), tools.binDir(), platform, &clock, [this](const QString& language) -> Result<> {
                 menuThread = QThread::currentThread();
                 menuLanguages.append(language);
-                return std::nullopt;
+                return {};
             }));
     }
 

@@ -1,5 +1,6 @@
 #include "host/ProcessLauncher.h"
 #include "tests/host/StubTools.h"
+#include "tests/support/FailureOf.h"
 
 #include <QDir>
 #include <QTest>
@@ -31,7 +32,7 @@ void TestProcessLauncher::startDetachedPassesArgumentsUnchanged()
     const ProcessLauncher launcher(tools.binDir());
     const QStringList arguments {
         u"-d"_s, u""_s, u"two words"_s, u"'single' \"double\" $HOME `x` \\"_s, u"line\nbreak"_s, u"Wecker ☀"_s};
-    QCOMPARE(launcher.startDetached(u"tool"_s, arguments), std::nullopt);
+    QCOMPARE(failureOf(launcher.startDetached(u"tool"_s, arguments)), std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"tool"_s).size(), 1, 20000);
     QCOMPARE(tools.calls(u"tool"_s).constFirst(), arguments);
 }
@@ -55,7 +56,7 @@ void TestProcessLauncher::startFailures()
     tools.addNotExecutable(u"plain"_s);
     QDir(tools.binDir()).mkdir(u"folder"_s);
     const ProcessLauncher launcher(tools.binDir());
-    QCOMPARE(launcher.startDetached(program, {u"-u"_s}), std::optional(description));
+    QCOMPARE(failureOf(launcher.startDetached(program, {u"-u"_s})), std::optional(description));
     const CapturedRun run = launcher.runCaptured(program, {});
     QCOMPARE(run.startFailure, std::optional(description));
     QVERIFY(!run.succeeded());
@@ -166,7 +167,7 @@ void TestProcessLauncher::detachedToolsLeaveNoZombie()
     tools.add(u"tool"_s);
     const ProcessLauncher launcher(tools.binDir());
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(launcher.startDetached(u"tool"_s, {QString::number(i)}), std::nullopt);
+        QCOMPARE(failureOf(launcher.startDetached(u"tool"_s, {QString::number(i)})), std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"tool"_s).size(), 5, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(childrenNotCollected(), 0, 20000);
 }

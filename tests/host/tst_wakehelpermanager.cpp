@@ -38,10 +38,9 @@ struct Fixture
         , launcher(tools.binDir())
         , platformTools(platform)
         , resourceDir(resources.isEmpty() ? root.filePath(u"resources"_s) : resources)
+        , lookup(resourceDir)
         , manager(paths, launcher, platformTools, [this] { return lookup; })
-    {
-        lookup = ResourceDirLookup {resourceDir, {}};
-    }
+    { }
 
     void install(const HelperInstallation& installation)
     {
@@ -435,7 +434,7 @@ void TestWakeHelperManager::scripts()
     if (setup != u"tool"_s)
         f.tools.add(tool, exitStatus, out, err);
     if (setup == u"resources"_s)
-        f.lookup = ResourceDirLookup {{}, u"no bundle"_s};
+        f.lookup = Failure {u"no bundle"_s};
 
     const CommandReply answer = install ? f.manager.installWakeHelper() : f.manager.uninstallWakeHelper();
     QCOMPARE(answer.ok ? u"ok: "_s + answer.value.toString() : u"error: "_s + answer.error, reply);

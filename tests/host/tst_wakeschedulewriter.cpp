@@ -3,6 +3,7 @@
 #include "schedule/HelperPaths.h"
 #include "schedule/WakeScheduleFormat.h"
 #include "tests/host/StubTools.h"
+#include "tests/support/FailureOf.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TimeZoneScope.h"
 
@@ -329,7 +330,7 @@ void TestWakeScheduleWriter::inPlaceWriteTakesOnlyARegularFile()
         }
     }
 
-    std::optional<QString> failure;
+    Result<> failure;
     int unblocker = -1;
     const bool ended = endsWithoutBlocking([&] { failure = overwriteFileContent(name, "new", 0644); },
         [&] {
@@ -344,11 +345,11 @@ void TestWakeScheduleWriter::inPlaceWriteTakesOnlyARegularFile()
         ::close(reader);
     QVERIFY2(ended, "the write waited on the FIFO");
     if (error.isEmpty()) {
-        QCOMPARE(failure, std::nullopt);
+        QCOMPARE(failureOf(failure), std::nullopt);
         QCOMPARE(readFile(name), QByteArray("new"));
         QCOMPARE(modeOf(name), mode_t(0644));
     } else {
-        QCOMPARE(failure, std::optional(name + u" is "_s + error));
+        QCOMPARE(failureOf(failure), std::optional(name + u" is "_s + error));
         QVERIFY2(leakedBytes <= 0, "bytes went into the FIFO");
         QCOMPARE(readFile(victim), kind == u"link"_s ? QByteArray() : QByteArray("<missing>"));
     }
