@@ -15,13 +15,11 @@ struct SystemClock::Timers
 };
 
 SystemClock::SystemClock()
-    : m_timers(new Timers)
+    : m_timers(std::make_unique<Timers>())
 { }
 
-SystemClock::~SystemClock()
-{
-    delete m_timers; // deletes the QTimers, children of the context object
-}
+// Defined here, where Timers is complete; the context object takes its QTimers down with it.
+SystemClock::~SystemClock() = default;
 
 QDateTime SystemClock::now() const
 {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The local wall clock and the timers of the interface, injected everywhere so that every rule
 // about minutes, days, daylight-saving time, snoozes and fades can be tested on a simulated clock.
@@ -41,5 +42,5 @@ public:
 
 private:
     struct Timers;
-    Timers* m_timers;
+    std::unique_ptr<Timers> m_timers;
 };

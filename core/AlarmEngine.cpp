@@ -202,14 +202,15 @@ void AlarmEngine::dismissAlarm()
     m_sound.stop();
     if (m_handOvers.ringingEnded)
         m_handOvers.ringingEnded();
-    if (m_currentlyRingingAlarm && AlarmRecord::isOnce(*m_currentlyRingingAlarm)) {
-        const QString id = AlarmRecord::id(*m_currentlyRingingAlarm);
-        m_alarms.deleteAlarm(id);
+    const std::optional<QJsonObject> dismissed = std::exchange(m_currentlyRingingAlarm, std::nullopt);
+    bool deleted = false;
+    if (dismissed && AlarmRecord::isOnce(*dismissed)) {
+        const QString id = AlarmRecord::id(*dismissed);
+        deleted = m_alarms.deleteAlarm(id); // announces the shorter list
         qCInfo(lcEngine).noquote() << "Once alarm deleted:" << id;
     }
-    m_currentlyRingingAlarm.reset();
-    if (m_handOvers.afterDismissal)
-        m_handOvers.afterDismissal();
+    if (!deleted)
+        m_alarms.announce();
 }
 
 void AlarmEngine::snoozeAlarm()

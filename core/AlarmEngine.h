@@ -43,7 +43,6 @@ public:
         std::function<void(const QJsonObject&)> ringingStarted; // show the overlay for this record
         std::function<void()> ringingEnded; // hide the overlay (dismiss or snooze)
         std::function<void(int minutes)> snoozeStarted; // status line "Snooze: <n> min"
-        std::function<void()> afterDismissal; // list, next alarm, wake schedule
         std::function<void()> wakeScreen; // ask the host to wake the screen
         // Tell the user that this alarm's minute on that day passed without a tick (see
         // checkAlarms). Called once per missed alarm, in the order of the missed minutes.
@@ -73,7 +72,10 @@ public:
     void checkAlarms(const QDateTime& now);
     // Rings the record as given, without any checks (a snooze copy rings even if since deleted).
     void triggerAlarm(const QJsonObject& alarm);
-    // Stops the sound, hides the overlay, deletes a ringing one-time alarm, runs `afterDismissal`.
+    // Stops the sound, hides the overlay, then ends with one announcement of the alarm list (see
+    // AlarmManager::alarmsChanged): deleting a ringing one-time alarm announces it, any other
+    // dismissal announces the unchanged list, since the next alarm has moved on. Listeners find
+    // nothing ringing.
     void dismissAlarm();
     // Stops the sound and rings a copy of the record again after its snooze length (default 9 min);
     // a copy that falls due while another alarm rings is dropped. Nothing when nothing rings.

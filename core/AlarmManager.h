@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -14,9 +15,15 @@ class Storage;
 // lives on in memory and the next good write heals the stored value) and hands it out sorted by
 // time. Runs on the interface thread only.
 //
+// Every change of the list (add, update, toggle, delete, clear, import) emits alarmsChanged once,
+// after the write, synchronously. Whatever shows or hands on something derived from the list (the
+// alarm list view, the next-alarm text, the wake schedule) listens to it instead of being called by
+// each writer. The listeners run in the order they connected.
+//
 // Console lines (lerchruf.store): error "Import failed:" with the error; Storage adds its own.
-class AlarmManager
+class AlarmManager final : public QObject
 {
+    Q_OBJECT
 public:
     static inline const QString kStorageKey = QStringLiteral("rezede-rur-alarms");
 
@@ -51,6 +58,15 @@ public:
 
     // "alarm-<ms since epoch>-<9 characters of 0-9a-z>", unique within the list.
     QString generateId() const;
+
+    // Emits alarmsChanged without a change of the list, for moments after which what is derived
+    // from it must be computed again from now: the start of the interface, the end of a ringing
+    // alarm (the next alarm moves on), a new interface language.
+    void announce() { emit alarmsChanged(); }
+
+signals:
+    // Listeners should show the list as it stands now (after announce, it is the same list).
+    void alarmsChanged();
 
 private:
     void load();

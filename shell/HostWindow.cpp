@@ -25,8 +25,16 @@ HostWindow::HostWindow(const AppContext& context, SystemMove systemMove, QWidget
     centreOnScreen();
 }
 
+HostWindow::~HostWindow()
+{
+    // The content is its owner's: take it out before Qt would delete the window's children.
+    if (m_content)
+        m_content->setParent(nullptr);
+}
+
 void HostWindow::setContent(QWidget* content)
 {
+    m_content = content;
     content->setParent(this);
     content->move(0, 0);
     content->show();

@@ -29,9 +29,10 @@ public:
 
     // systemMove empty: QWindow::startSystemMove.
     explicit HostWindow(const AppContext& context, SystemMove systemMove = {}, QWidget* parent = nullptr);
+    ~HostWindow() override;
 
-    // Puts the interface's content into the window as its child (whoever is destroyed first, the
-    // content's owner or the window, takes it down).
+    // Shows the interface's content in the window, as its child, without owning it: the content's
+    // owner deletes it, and a window that goes first hands it back unparented.
     void setContent(QWidget* content);
     // Brings the window to the front (a second start asked for it).
     void activate();
@@ -53,4 +54,5 @@ private:
     bool m_followingPointer = false;
     std::optional<QPoint> m_pointerOffset;
     bool m_painted = false;
+    QPointer<QWidget> m_content;
 };

@@ -21,7 +21,6 @@
 #include "shell/menu/MenuLanguage.h"
 #include "sound/AudioPlayer.h"
 #include "ui/settings/SettingsPanel.h"
-#include "ui/startup/CoreBinding.h"
 #include "ui/startup/Interface.h"
 #include "ui/startup/SettingsBinding.h"
 
@@ -82,13 +81,13 @@ int run()
     PreferenceStore preferences(*keyValueStore);
     I18n i18n(&preferences, &caller, systemPreferredLanguages());
     AlarmEngine engine(alarms, audio, clock);
-    CoreBinding core(engine, alarms, preferences, clock, &caller, i18n.translate());
+    // The one hand-over of the next alarm to the wake helper: it follows the alarm list, and the
+    // wake-helper section runs it when the helper is found or installed.
     WakeScheduleSync wakeSync(alarms, clock, &caller, i18n.translate());
-    Interface interface({core, clock, i18n.translate(), &caller, &window});
+    Interface interface({engine, alarms, preferences, wakeSync, clock, i18n.translate(), &caller, &window});
     // The settings half: panel, alarm list and editor, owned by the interface's root from here on.
     auto* settings
         = new SettingsPanel(SettingsPanel::Services {alarms, preferences, clock, &caller, i18n.translate(),
-                                [&interface] { interface.updateNextAlarm(); },
                                 [&wakeSync](std::function<void()> done) { wakeSync.syncWakeSchedule(std::move(done)); },
                                 [&audio](const QString& soundId) { audio.preview(soundId); }, {}},
             interface.root());

@@ -8,16 +8,22 @@
 #include <QAudioSink>
 #include <QMediaDevices>
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// Requested output buffer: small enough to start quickly, large enough for the interface thread's
-// pauses. (PulseAudio grants 70 ms for this request; a 40 ms request, granted as 30 ms, made
-// Qt 6.4's PulseAudio sink play nothing at all in pull mode.)
+// Requested output buffer: large enough for the interface thread's pauses (PulseAudio grants 70 ms
+// for this request). A sound starts with one write of a whole buffer, which also meets the
+// server's start threshold at once. Smaller buffers made no measurable difference to the start.
 constexpr qint64 kOutputBufferUs = 100'000;
+// Silence queued in an output while nothing sounds: the first samples of a sound queue behind it.
+// It is shorter than the server's start threshold, so a prepared stream that waits holds just this.
+constexpr qint64 kPrimerUs = 2'000;
+// The output is topped up at this pace while open; what is queued lasts kOutputBufferUs.
+constexpr int kFeedIntervalMs = 10;
 
 FadePlan fadePlanFrom(const AlarmPlayOptions& options)
 {
@@ -71,10 +77,15 @@ AudioPlayer::AudioPlayer(Clock& clock, std::uint64_t randomSeed, QObject* parent
     : QObject(parent)
     , m_clock(clock)
     , m_source(new RendererDevice(randomSeed, this))
-{ }
+{
+    m_feeder.setTimerType(Qt::PreciseTimer);
+    m_feeder.setInterval(kFeedIntervalMs);
+    connect(&m_feeder, &QTimer::timeout, this, &AudioPlayer::feed);
+}
 
 AudioPlayer::~AudioPlayer()
 {
+    endPreparation();
     cancelTimers();
     closeOutput();
 }
@@ -82,16 +93,29 @@ AudioPlayer::~AudioPlayer()
 void AudioPlayer::playAlarm(const QString& soundId, const AlarmPlayOptions& options)
 {
     const FadePlan fade = fadePlanFrom(options);
-    stop();
     const SoundDefinition& sound = soundFor(soundId);
+    // In a prepared output the sound is written at once behind the short primer of silence. The
+    // ring uses up the preparation, so the stop that ends it closes the output as usual.
+    const bool running = m_prepared && m_sink != nullptr;
+    endPreparation();
+    silence();
+    if (!running)
+        closeOutput();
     m_source->withRenderer([&](ToneRenderer& renderer) { renderer.playAlarm(sound, fade); });
     m_playing = true;
-    openOutput();
+    if (running)
+        feed();
+    else
+        openOutput();
 }
 
 void AudioPlayer::preview(const QString& soundId)
 {
-    stop();
+    // A preview plays in a prepared output and leaves it prepared.
+    const bool running = m_prepared && m_sink != nullptr;
+    silence();
+    if (!running)
+        closeOutput();
     const SoundDefinition& sound = soundFor(soundId);
     m_source->withRenderer([&](ToneRenderer& renderer) { renderer.preview(sound); });
     m_playing = true;
@@ -99,15 +123,54 @@ void AudioPlayer::preview(const QString& soundId)
         m_previewEnd = 0;
         endPreview();
     });
-    openOutput();
+    if (running)
+        feed();
+    else
+        openOutput();
 }
 
 void AudioPlayer::stop()
 {
+    silence();
+    if (!m_prepared)
+        closeOutput();
+}
+
+void AudioPlayer::prepareOutput(qint64 holdMs)
+{
+    if (m_prepareEnd != 0)
+        m_clock.cancel(std::exchange(m_prepareEnd, 0));
+    m_prepareEnd = m_clock.callAfter(holdMs, [this] {
+        m_prepareEnd = 0;
+        releasePreparedOutput();
+    });
+    m_prepared = true;
+    // An output that is open already (a preview, a ring, an earlier preparation) stays open.
+    if (!m_sink)
+        openOutput();
+}
+
+void AudioPlayer::releasePreparedOutput()
+{
+    const bool wasPrepared = m_prepared;
+    endPreparation();
+    // A sound still playing (or a preview's tail still draining) closes its output when it ends.
+    if (wasPrepared && !m_playing && m_drain == 0)
+        closeOutput();
+}
+
+void AudioPlayer::endPreparation()
+{
+    m_prepared = false;
+    if (m_prepareEnd != 0)
+        m_clock.cancel(std::exchange(m_prepareEnd, 0));
+}
+
+void AudioPlayer::silence()
+{
     m_playing = false;
     cancelTimers();
     m_source->withRenderer([](ToneRenderer& renderer) { renderer.stop(); });
-    closeOutput();
 }
 
 QList<AudioPlayer::SoundEntry> AudioPlayer::getAvailableSounds() const
@@ -133,7 +196,8 @@ void AudioPlayer::endPreview()
     m_drain = m_clock.callAfter(bufferedMs, [this] {
         m_drain = 0;
         m_source->withRenderer([](ToneRenderer& renderer) { renderer.stop(); });
-        closeOutput();
+        if (!m_prepared)
+            closeOutput();
     });
 }
 
@@ -167,15 +231,43 @@ void AudioPlayer::openOutput()
             closeOutput();
         }
     });
-    m_sink->start(m_source);
-    if (m_sink->error() != QAudio::NoError) {
+    m_output = m_sink->start();
+    if (!m_output || m_sink->error() != QAudio::NoError) {
         qCWarning(lcSound).noquote() << "Audio output unavailable:" << errorText(m_sink->error());
         closeOutput();
+        return;
     }
+    m_feeder.start();
+    feed();
+}
+
+void AudioPlayer::feed()
+{
+    if (!m_sink || !m_output)
+        return;
+    const QAudioFormat format = m_sink->format();
+    const qint64 frameBytes = format.bytesPerFrame();
+    const qint64 free = m_sink->bytesFree();
+    qint64 wanted = free;
+    if (!m_playing) {
+        // Silent: hold only the primer, so that a sound that starts now queues behind little.
+        const qint64 queued = m_sink->bufferSize() - free;
+        wanted = std::min(free, format.bytesForDuration(kPrimerUs) - queued);
+    }
+    wanted = wanted / frameBytes * frameBytes;
+    if (wanted <= 0)
+        return;
+    if (m_feedBuffer.size() < wanted)
+        m_feedBuffer.resize(wanted);
+    const qint64 rendered = m_source->read(m_feedBuffer.data(), wanted);
+    if (rendered > 0)
+        m_output->write(m_feedBuffer.constData(), rendered);
 }
 
 void AudioPlayer::closeOutput()
 {
+    m_feeder.stop();
+    m_output = nullptr; // owned by the sink
     if (!m_sink)
         return;
     QAudioSink* sink = std::exchange(m_sink, nullptr);

@@ -83,7 +83,7 @@ void benchTick(const QString& dir, int count, double goalUs)
     manager.getAlarms(); // loads the list
     SilentSound sound;
     AlarmEngine engine(manager, sound, clock);
-    engine.attach({[](const QDateTime&) {}, {}, {}, {}, {}, [] {}, {}});
+    engine.attach({[](const QDateTime&) {}, {}, {}, {}, [] {}, {}});
 
     const int rounds = count >= 1000 ? 2000 : 50000;
     std::vector<double> samples;

@@ -36,13 +36,15 @@ struct EngineFixture
         : clock(start)
     {
         QVERIFY(manager.importAlarms(alarmsJson));
+        // What listeners of the list see after a dismissal: nothing rings any more.
+        QObject::connect(&manager, &AlarmManager::alarmsChanged,
+            [this] { events.append(engine.isRinging() ? u"after, still ringing"_s : u"after"_s); });
         AlarmEngine::HandOvers handOvers;
         handOvers.tick = [this](const QDateTime& now) { ticks.append(now); };
         handOvers.ringingStarted
             = [this](const QJsonObject& a) { events.append(u"ring "_s + a.value("id"_L1).toString()); };
         handOvers.ringingEnded = [this] { events.append(u"end"_s); };
         handOvers.snoozeStarted = [this](int minutes) { events.append(u"snooze "_s + QString::number(minutes)); };
-        handOvers.afterDismissal = [this] { events.append(u"after"_s); };
         handOvers.missedAlarm = [this](const QJsonObject& a, const QDate& day) {
             events.append(u"missed "_s + a.value("id"_L1).toString() + u' ' + day.toString(Qt::ISODate));
         };
@@ -410,6 +412,7 @@ private slots:
         QCOMPARE(f.take(), (QStringList {u"ring a"_s, u"end"_s, u"after"_s}));
         // One created (or switched on) for the current minute rings at the next tick.
         f.manager.addAlarm(QJsonDocument::fromJson(R"({"time":"07:31","days":["mo"],"label":"new"})").object());
+        QCOMPARE(f.take(), QStringList {u"after"_s}); // the store announces the addition
         QTest::ignoreMessage(QtInfoMsg, "Triggering alarm: new at second: 0");
         f.runUntil(at(MONDAY, 7, 31, 0, 500));
         QCOMPARE(f.take().size(), 1);
@@ -492,7 +495,8 @@ private slots:
         f.engine.snoozeAlarm(); // the copy snoozes again, same length
         f.runUntil(start.addSecs(10 * 60 + 1));
         QCOMPARE(f.take(),
-            (QStringList {u"ring a"_s, u"end"_s, u"snooze 5"_s, u"ring a"_s, u"end"_s, u"snooze 5"_s, u"ring a"_s}));
+            (QStringList {u"ring a"_s, u"end"_s, u"snooze 5"_s, u"after"_s /* the deletion */, u"ring a"_s, u"end"_s,
+                u"snooze 5"_s, u"ring a"_s}));
     }
 
     void escapeRouting_data()

@@ -8,8 +8,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -183,6 +186,52 @@ private slots:
         QCOMPARE(manager.toggleAlarm(u"nope"_s), std::nullopt);
         QCOMPARE(manager.getAlarm(u"nope"_s), std::nullopt);
         QCOMPARE(f.store.writes, writes);
+    }
+
+    void everyChangeIsAnnouncedOnceAfterItsWrite_data()
+    {
+        using Change = std::function<void(AlarmManager&, const QString& firstId)>;
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<int>("announcements");
+        QTest::newRow("add") << Change([](AlarmManager& m, const QString&) { m.addAlarm({}); }) << 1;
+        QTest::newRow("update") << Change([](AlarmManager& m, const QString& id) {
+            m.updateAlarm(id, {{u"label"_s, u"x"_s}});
+        }) << 1;
+        QTest::newRow("toggle") << Change([](AlarmManager& m, const QString& id) { m.toggleAlarm(id); }) << 1;
+        QTest::newRow("delete") << Change([](AlarmManager& m, const QString& id) { m.deleteAlarm(id); }) << 1;
+        QTest::newRow("clear") << Change([](AlarmManager& m, const QString&) { m.clearAllAlarms(); }) << 1;
+        QTest::newRow("import") << Change([](AlarmManager& m, const QString&) { m.importAlarms(u"[{}]"_s); }) << 1;
+        QTest::newRow("unknown id: nothing") << Change([](AlarmManager& m, const QString&) {
+            m.updateAlarm(u"nope"_s, {});
+            m.toggleAlarm(u"nope"_s);
+            m.deleteAlarm(u"nope"_s);
+        }) << 0;
+        QTest::newRow("refused import: nothing") << Change([](AlarmManager& m, const QString&) {
+            QTest::ignoreMessage(QtCriticalMsg, "Import failed: Invalid format");
+            m.importAlarms(u"{}"_s);
+        }) << 0;
+        QTest::newRow("reads: nothing") << Change([](AlarmManager& m, const QString& id) {
+            m.getAlarms();
+            m.getAlarm(id);
+            m.getNextAlarm();
+            m.exportAlarms();
+        }) << 0;
+    }
+    void everyChangeIsAnnouncedOnceAfterItsWrite()
+    {
+        using Change = std::function<void(AlarmManager&, const QString& firstId)>;
+        QFETCH(Change, change);
+        QFETCH(int, announcements);
+        Fixture f(path());
+        AlarmManager& manager = f.open();
+        const QString id = AlarmRecord::id(manager.addAlarm({}));
+        // A listener reads the store: the change is written before it is announced.
+        QStringList seen;
+        QObject::connect(&manager, &AlarmManager::alarmsChanged, &manager, [&] { seen << f.stored(); });
+        change(manager, id);
+        QCOMPARE(seen.size(), announcements);
+        if (announcements > 0)
+            QCOMPARE(seen.last(), f.stored());
     }
 
     void toggleDeleteAndClear()

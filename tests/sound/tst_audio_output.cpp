@@ -7,8 +7,10 @@
 #include "base/Clock.h"
 #include "sound/AudioPlayer.h"
 #include "tests/sound/SignalAnalysis.h"
+#include "tests/support/ManualClock.h"
 
 #include <QAudioDevice>
+#include <QAudioSink>
 #include <QAudioSource>
 #include <QMediaDevices>
 #include <QRegularExpression>
@@ -95,6 +97,11 @@ QList<double> notesHeard(const std::vector<float>& samples, std::span<const doub
     }
     return notes;
 }
+
+QList<QAudioSink*> sinksOf(AudioPlayer& player)
+{
+    return player.findChildren<QAudioSink*>();
+}
 } // namespace
 
 class TstAudioOutput : public QObject
@@ -104,6 +111,10 @@ private slots:
     void initTestCase();
     void gentleRiseReachesTheDevice();
     void previewEndsAndClosesItsOutput();
+    void preparedOutputPlaysTheAlarm();
+    void preparationEnds_data();
+    void preparationEnds();
+    void stopAndPreviewKeepAPreparedOutput();
 
 private:
     QAudioDevice m_monitor;
@@ -151,6 +162,96 @@ void TstAudioOutput::previewEndsAndClosesItsOutput()
     const double candidates[] {660, 880};
     // What was played before the close may still be on its way through the monitor.
     QTRY_COMPARE_WITH_TIMEOUT(notesHeard(recorder.samples(), candidates), QList<double>({660, 880}), 5000);
+}
+
+void TstAudioOutput::preparedOutputPlaysTheAlarm()
+{
+    QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
+    MonitorRecorder recorder(m_monitor);
+    QVERIFY(recorder.recording());
+    ManualClock clock;
+    AudioPlayer player(clock);
+    player.prepareOutput(60'000);
+    QVERIFY(player.isOutputPrepared());
+    QVERIFY(player.hasOpenOutput());
+    const QList<QAudioSink*> prepared = sinksOf(player);
+    QCOMPARE(prepared.size(), 1);
+
+    player.playAlarm(u"gentle-rise"_s, AlarmPlayOptions {1.0, 1.0, 0.0});
+    QCOMPARE(sinksOf(player), prepared);
+    QVERIFY(!player.isOutputPrepared());
+    const double candidates[] {262, 330, 392, 523};
+    QTRY_VERIFY_WITH_TIMEOUT(notesHeard(recorder.samples(), candidates).size() >= 4, 15000);
+    QCOMPARE(notesHeard(recorder.samples(), candidates).first(4), QList<double>({262, 330, 392, 523}));
+
+    // The ring used up the preparation: its stop closes the output.
+    player.stop();
+    QVERIFY(!player.hasOpenOutput());
+    QTRY_VERIFY(sinksOf(player).isEmpty());
+    QCOMPARE(clock.pendingTimers(), 0);
+}
+
+void TstAudioOutput::preparationEnds_data()
+{
+    QTest::addColumn<bool>("released"); // else the hold passes
+    QTest::newRow("released") << true;
+    QTest::newRow("hold passed") << false;
+}
+
+void TstAudioOutput::preparationEnds()
+{
+    QFETCH(bool, released);
+    QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
+    ManualClock clock;
+    AudioPlayer player(clock);
+    player.prepareOutput(30'000);
+    const QList<QAudioSink*> prepared = sinksOf(player);
+    QCOMPARE(prepared.size(), 1);
+    clock.advance(20'000);
+    // A second preparation keeps the output and restarts the hold.
+    player.prepareOutput(30'000);
+    QCOMPARE(sinksOf(player), prepared);
+    clock.advance(29'999);
+    QVERIFY(player.isOutputPrepared());
+    QVERIFY(player.hasOpenOutput());
+
+    if (released)
+        player.releasePreparedOutput();
+    else
+        clock.advance(1);
+    QVERIFY(!player.isOutputPrepared());
+    QVERIFY(!player.hasOpenOutput());
+    QTRY_VERIFY(sinksOf(player).isEmpty());
+    QCOMPARE(clock.pendingTimers(), 0);
+}
+
+void TstAudioOutput::stopAndPreviewKeepAPreparedOutput()
+{
+    QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
+    MonitorRecorder recorder(m_monitor);
+    ManualClock clock;
+    AudioPlayer player(clock);
+    player.prepareOutput(60'000);
+    const QList<QAudioSink*> prepared = sinksOf(player);
+    QCOMPARE(prepared.size(), 1);
+    player.stop();
+    QVERIFY(player.isOutputPrepared());
+    QCOMPARE(sinksOf(player), prepared);
+
+    player.preview(u"classic-alarm"_s);
+    QCOMPARE(sinksOf(player), prepared);
+    const double candidates[] {660, 880};
+    QTRY_COMPARE_WITH_TIMEOUT(notesHeard(recorder.samples(), candidates), QList<double>({660, 880}), 5000);
+    clock.advance(1000); // the preview's end and its drain
+    QVERIFY(!player.isPlaying());
+    QVERIFY(player.isOutputPrepared());
+    QCOMPARE(sinksOf(player), prepared);
+
+    // The alarm after them still starts in the prepared output.
+    player.playAlarm(u"classic-alarm"_s, {});
+    QCOMPARE(sinksOf(player), prepared);
+    player.stop();
+    QVERIFY(!player.hasOpenOutput());
 }
 
 QTEST_GUILESS_MAIN(TstAudioOutput)

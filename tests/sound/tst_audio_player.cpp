@@ -41,6 +41,7 @@ private slots:
     void initTestCase();
     void withoutOutputWarnsAndKeepsPlaying();
     void stopWhenIdleChangesNothing();
+    void preparationWithoutOutput();
     void previewEndsOnTime_data();
     void previewEndsOnTime();
     void replacedPreviewStopsNothingLater_data();
@@ -89,6 +90,27 @@ void TstAudioPlayer::stopWhenIdleChangesNothing()
     QVERIFY(!player.isPlaying());
     QCOMPARE(m_clock.pendingTimers(), 0);
     QVERIFY(soundingPart(renderFrom(player, 0.5)).empty());
+}
+
+void TstAudioPlayer::preparationWithoutOutput()
+{
+    AudioPlayer player(m_clock, 1);
+    QTest::ignoreMessage(QtWarningMsg, kUnavailable);
+    player.prepareOutput(1000);
+    QVERIFY(player.isOutputPrepared());
+    QVERIFY(!player.hasOpenOutput());
+    m_clock.advance(1000);
+    QVERIFY(!player.isOutputPrepared());
+    QCOMPARE(m_clock.pendingTimers(), 0);
+
+    // A ring after a failed preparation tries a fresh output and plays on.
+    QTest::ignoreMessage(QtWarningMsg, kUnavailable);
+    player.prepareOutput(1000);
+    QTest::ignoreMessage(QtWarningMsg, kUnavailable);
+    player.playAlarm(u"rooster"_s, {});
+    QVERIFY(player.isPlaying());
+    QVERIFY(!player.isOutputPrepared());
+    QCOMPARE(m_clock.pendingTimers(), 0);
 }
 
 void TstAudioPlayer::previewEndsOnTime_data()

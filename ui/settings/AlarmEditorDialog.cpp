@@ -393,7 +393,6 @@ void AlarmEditorDialog::saveAlarm()
         qCInfo(lcUi).noquote() << "Alarm added:" << AlarmRecord::id(added);
     }
     closeModal();
-    emit alarmsChanged();
 }
 
 void AlarmEditorDialog::deleteCurrentAlarm()
@@ -406,7 +405,6 @@ void AlarmEditorDialog::deleteCurrentAlarm()
     else
         qCWarning(lcUi).noquote() << "Alarm to delete not found:" << id;
     closeModal();
-    emit alarmsChanged();
 }
 
 void AlarmEditorDialog::closeModal()

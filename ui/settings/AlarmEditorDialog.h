@@ -26,7 +26,7 @@ class QSpinBox;
 // The alarm editor (`alarm-modal`): a layer over the whole window, a darkened and blurred backdrop
 // with the dialog in its middle (header with title and "×", the scrolling form, the action row with
 // Delete and Save). It keeps no alarm data: it reads a record from the store when it opens and
-// writes through the store on Save and Delete, then reports alarmsChanged so the list is drawn again.
+// writes through the store on Save and Delete; the store announces the change to the list.
 //
 // Enter in a field does nothing (no default button); Escape is the window's to route to closeModal.
 class AlarmEditorDialog : public QWidget
@@ -60,8 +60,6 @@ public:
     void retranslate();
 
 signals:
-    // A record was stored or deleted (emitted after the editor has closed).
-    void alarmsChanged();
     // A click on the backdrop closed the editor; it counts as a click outside the settings panel.
     void backdropClicked();
 

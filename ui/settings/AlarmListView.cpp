@@ -48,11 +48,10 @@ QLabel* label(const QString& objectName, const QString& text, QWidget* parent)
 }
 } // namespace
 
-AlarmListView::AlarmListView(AlarmManager& alarms, Translate translate, AfterRender afterRender, QWidget* parent)
+AlarmListView::AlarmListView(AlarmManager& alarms, Translate translate, QWidget* parent)
     : QScrollArea(parent)
     , m_alarms(alarms)
     , m_translate(std::move(translate))
-    , m_afterRender(std::move(afterRender))
     , m_content(new QWidget)
     , m_rows(new QVBoxLayout(m_content))
 {
@@ -66,6 +65,7 @@ AlarmListView::AlarmListView(AlarmManager& alarms, Translate translate, AfterRen
     m_rows->addWidget(buildEmptyState());
     setWidget(m_content);
     fitHeight();
+    connect(&m_alarms, &AlarmManager::alarmsChanged, this, &AlarmListView::renderAlarms);
 }
 
 void AlarmListView::fitHeight()
@@ -98,17 +98,11 @@ void AlarmListView::renderAlarms()
         row->show(); // counts for the height at once, not after the layout's deferred show
     }
     fitHeight();
-
-    if (m_afterRender.updateNextAlarm)
-        m_afterRender.updateNextAlarm();
-    if (m_afterRender.syncWakeSchedule)
-        m_afterRender.syncWakeSchedule();
 }
 
 void AlarmListView::toggleAlarm(const QString& id, bool enabled)
 {
     m_alarms.updateAlarm(id, QJsonObject {{QStringLiteral("enabled"), enabled}});
-    renderAlarms();
 }
 
 QWidget* AlarmListView::buildEmptyState()

@@ -5,14 +5,16 @@
 #include <QJsonObject>
 #include <QScrollArea>
 
-#include <functional>
-
 class AlarmManager;
 class QVBoxLayout;
 
 // The alarm list of the settings panel (`alarms-list`): one row (`alarm-item`) per record in the
 // store's order, or the block "No alarms set" (`empty-state`). At most 300 px tall; it scrolls
 // beyond that. Rows are built anew on every draw and never keep alarm data of their own.
+//
+// The list follows the store: it draws itself on every AlarmManager::alarmsChanged, connected when
+// it is built, so that it draws before whatever subscribes later (the next-alarm text, the wake
+// schedule).
 //
 // A row: the info region (`alarm-info`: time line with the "Once" badge, label or "Alarm", the
 // seven day letters Sunday first) and the switch (`alarm-toggle`, holds its click back from the
@@ -22,18 +24,11 @@ class AlarmListView : public QScrollArea
     Q_OBJECT
 
 public:
-    // Run after every draw, in this order: the next-alarm text, then the wake schedule.
-    struct AfterRender
-    {
-        std::function<void()> updateNextAlarm;
-        std::function<void()> syncWakeSchedule;
-    };
+    AlarmListView(AlarmManager& alarms, Translate translate, QWidget* parent = nullptr);
 
-    AlarmListView(AlarmManager& alarms, Translate translate, AfterRender afterRender, QWidget* parent = nullptr);
-
-    // Redraws the list from the store, then runs updateNextAlarm and syncWakeSchedule.
+    // Redraws the list from the store.
     void renderAlarms();
-    // The list switch's action: stores only `enabled` for the record, then redraws.
+    // The list switch's action: stores only `enabled` for the record (which redraws the list).
     void toggleAlarm(const QString& id, bool enabled);
 
 signals:
@@ -47,7 +42,6 @@ private:
 
     AlarmManager& m_alarms;
     Translate m_translate;
-    AfterRender m_afterRender;
     QWidget* m_content;
     QVBoxLayout* m_rows;
 };

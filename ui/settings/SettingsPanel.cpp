@@ -71,10 +71,7 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window)
     layout->addSpacing(15);
 
     const Translate& tr = m_services.translate;
-    m_list = new AlarmListView(m_services.alarms, tr, {m_services.updateNextAlarm, [this] {
-                                                           if (m_services.syncWakeSchedule)
-                                                               m_services.syncWakeSchedule({});
-                                                       }});
+    m_list = new AlarmListView(m_services.alarms, tr);
     layout->addWidget(m_list);
 
     m_sleepMode = new SleepModeSection(m_services.preferences, m_services.clock, tr);
@@ -94,7 +91,6 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window)
 
     connect(m_add, &QPushButton::clicked, m_editor, &AlarmEditorDialog::openNewAlarmModal);
     connect(m_list, &AlarmListView::editRequested, m_editor, &AlarmEditorDialog::editAlarm);
-    connect(m_editor, &AlarmEditorDialog::alarmsChanged, m_list, &AlarmListView::renderAlarms);
 
     setOpen(false);
     hide();

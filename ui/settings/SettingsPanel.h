@@ -36,8 +36,8 @@ public:
         Clock& clock;
         CommandCaller* bridge = nullptr; // null without the host
         Translate translate;
-        std::function<void()> updateNextAlarm; // writes the status line's next-alarm text
-        WakeHelperSection::SyncWakeSchedule syncWakeSchedule; // hands the next alarm to the host
+        // Hands the next alarm to the host and tells when done (the wake-helper section waits on it).
+        WakeHelperSection::SyncWakeSchedule syncWakeSchedule;
         AlarmEditorDialog::PreviewSound previewSound;
         ShowMessage showMessage; // empty: a non-blocking message box over the window
     };

@@ -1,5 +1,9 @@
 #include "ui/startup/Interface.h"
 
+#include "core/AlarmEngine.h"
+#include "core/AlarmManager.h"
+#include "core/NextAlarm.h"
+#include "core/PreferenceStore.h"
 #include "ui/clock/ClockFaceView.h"
 #include "ui/clock/RingingOverlay.h"
 #include "ui/startup/OutsideClickRule.h"
@@ -22,7 +26,7 @@ constexpr int kWindowWidth = 700;
 constexpr int kWindowHeight = 650;
 constexpr qint64 kPreventSleepRenewalMs = 10LL * 60 * 60 * 1000;
 
-// Steps 6 to 10 of the start-up must never stop the clock and alarms started before them.
+// What start-up runs after the engine has started must never stop the clock and the alarms.
 void runStep(const char* name, const std::function<void()>& step)
 {
     if (!step)
@@ -38,7 +42,10 @@ void runStep(const char* name, const std::function<void()>& step)
 
 Interface::Interface(Dependencies dependencies, QObject* parent)
     : QObject(parent)
-    , m_core(dependencies.core)
+    , m_engine(dependencies.engine)
+    , m_alarms(dependencies.alarms)
+    , m_preferences(dependencies.preferences)
+    , m_wakeSync(dependencies.wakeSync)
     , m_clock(dependencies.clock)
     , m_translate(std::move(dependencies.translate))
     , m_bridge(dependencies.bridge)
@@ -46,13 +53,13 @@ Interface::Interface(Dependencies dependencies, QObject* parent)
 {
     Fonts::loadBundled();
     ToolTipLook::apply();
-    m_root = new QWidget;
+    m_root = std::make_unique<QWidget>();
     m_root->setObjectName(u"app"_s);
     m_root->setAttribute(Qt::WA_TranslucentBackground);
     m_root->setFixedSize(kWindowWidth, kWindowHeight);
-    m_face = new ClockFaceView(m_root);
+    m_face = new ClockFaceView(m_root.get());
     m_face->move((kWindowWidth - m_face->width()) / 2, (kWindowHeight - m_face->height()) / 2);
-    m_overlay = new RingingOverlay(m_root);
+    m_overlay = new RingingOverlay(m_root.get());
     m_overlay->setGeometry(m_root->rect());
     m_overlay->setTranslate(m_translate);
 }
@@ -61,7 +68,8 @@ Interface::~Interface()
 {
     if (m_renewalTimer)
         m_clock.cancel(m_renewalTimer);
-    delete m_root;
+    // The content goes first, while the objects its handlers reach are still alive.
+    m_root.reset();
 }
 
 void Interface::setSettingsSection(SettingsSection section)
@@ -70,7 +78,7 @@ void Interface::setSettingsSection(SettingsSection section)
     // Stacking: clock face, settings panel, editor, ringing overlay.
     for (QWidget* layer : {m_section.panel, m_section.editor}) {
         if (layer)
-            layer->setParent(m_root);
+            layer->setParent(m_root.get());
     }
     if (m_section.panel)
         m_section.panel->raise();
@@ -83,44 +91,49 @@ void Interface::init()
 {
     if (m_started)
         return;
-    // 1-3: the controls exist since construction; attach their handlers.
+    // The controls exist since construction; attach their handlers.
     attachHandlers();
-    // 4: the time format before the first tick, so the first display already uses it.
+    // The time format before the first tick, so the first display already uses it.
     loadTimeFormat();
-    // 5: hand-overs, then the engine: one tick at once, then every second.
-    InterfaceCore::HandOvers handOvers;
+    // The hand-overs, then the engine: one tick at once, then every second.
+    AlarmEngine::HandOvers handOvers;
     handOvers.tick = [this](const QDateTime& now) { m_face->showTime(now); };
     handOvers.ringingStarted = [this](const QJsonObject& record) { m_overlay->showAlarm(record); };
     handOvers.ringingEnded = [this] { m_overlay->hideAlarm(); };
     handOvers.snoozeStarted = [this](int minutes) {
         m_face->setNextAlarmText(translateOrKey(m_translate, u"snoozeMinutes"_s, {{u"minutes"_s, minutes}}), true);
     };
-    handOvers.afterDismissal = [this] { renderAlarms(); };
-    m_core.attachHandOvers(std::move(handOvers));
-    m_core.startEngine();
-    // 6: the alarm list, which also sets the next-alarm text and the wake schedule.
-    runStep("renderAlarms", [this] { renderAlarms(); });
-    // 7-9: night mode, prevent-sleep, wake helper (the settings half).
+    if (m_bridge) {
+        handOvers.wakeScreen = AlarmEngine::wakeScreenThrough(*m_bridge);
+        handOvers.missedAlarm = AlarmEngine::notifyMissedAlarmThrough(*m_bridge, m_translate);
+    }
+    m_engine.attach(std::move(handOvers));
+    m_engine.start();
+    // After the list view, which subscribed when it was built: the next-alarm text, then the
+    // wake schedule.
+    connect(&m_alarms, &AlarmManager::alarmsChanged, this, &Interface::updateNextAlarm);
+    connect(&m_alarms, &AlarmManager::alarmsChanged, this, [this] { m_wakeSync.syncWakeSchedule(); });
+    // The first draw of everything that follows the list.
+    runStep("renderAlarms", [this] { m_alarms.announce(); });
+    // The settings half: night mode, prevent-sleep, wake helper.
     runStep("startNightMode", m_section.startNightMode);
     runStep("restorePreventSleep", m_section.restorePreventSleep);
     runStep("startWakeHelper", m_section.startWakeHelper);
-    // 10: renew the keep-awake request every 10 hours.
     armPreventSleepRenewal();
-    // 11.
     m_started = true;
     qCInfo(lcUi).noquote() << "Lerchruf - Initialized";
 }
 
 void Interface::attachHandlers()
 {
-    connect(m_overlay, &RingingOverlay::dismissClicked, this, [this] { m_core.dismissAlarm(); });
-    connect(m_overlay, &RingingOverlay::snoozeClicked, this, [this] { m_core.snoozeAlarm(); });
+    connect(m_overlay, &RingingOverlay::dismissClicked, this, [this] { m_engine.dismissAlarm(); });
+    connect(m_overlay, &RingingOverlay::snoozeClicked, this, [this] { m_engine.snoozeAlarm(); });
     connect(m_face, &ClockFaceView::settingsButtonClicked, this, &Interface::toggleSettingsPanel);
     connect(m_face, &ClockFaceView::quitButtonClicked, this, &Interface::quit);
     connect(m_face, &ClockFaceView::moveRequested, this, &Interface::startMove);
     connect(m_face, &ClockFaceView::formatButtonClicked, this, &Interface::toggleTimeFormat);
     m_outsideClicks = new OutsideClickRule(
-        {m_root, m_face->findChild<QWidget*>(u"settings-btn"_s), [this] { return m_section.panel; },
+        {m_root.get(), m_face->findChild<QWidget*>(u"settings-btn"_s), [this] { return m_section.panel; },
             [this] { return editorOpen(); }, [this] { Marks::set(m_section.panel, "visible", false); }},
         this);
     qApp->installEventFilter(this);
@@ -128,15 +141,15 @@ void Interface::attachHandlers()
 
 void Interface::loadTimeFormat()
 {
-    m_face->setUse24HourFormat(m_core.loadUse24HourFormat(m_face->use24HourFormat()));
+    m_face->setUse24HourFormat(m_preferences.loadTimeFormat(m_face->use24HourFormat()));
 }
 
 void Interface::toggleTimeFormat()
 {
     const bool use24Hour = !m_face->use24HourFormat();
     m_face->setUse24HourFormat(use24Hour);
-    m_core.saveUse24HourFormat(use24Hour);
-    m_core.updateClock();
+    m_preferences.saveTimeFormat(use24Hour);
+    m_engine.updateClock();
 }
 
 void Interface::toggleSettingsPanel()
@@ -153,32 +166,17 @@ bool Interface::editorOpen() const
     return m_section.editor && !Marks::has(m_section.editor, "hidden");
 }
 
-void Interface::renderAlarms()
-{
-    if (m_section.renderAlarms) {
-        m_section.renderAlarms();
-        return;
-    }
-    updateNextAlarm();
-    syncWakeSchedule();
-}
-
 void Interface::updateNextAlarm()
 {
-    const InterfaceCore::NextAlarmStatus status = m_core.nextAlarmStatus();
+    const NextAlarmStatus status = nextAlarmStatus(m_alarms.getNextAlarm(), m_clock.now(), m_translate);
     m_face->setNextAlarmText(status.text, status.alarmSet);
-}
-
-void Interface::syncWakeSchedule()
-{
-    m_core.syncWakeSchedule();
 }
 
 void Interface::onLanguageChanged()
 {
     if (!m_started)
         return;
-    renderAlarms();
+    m_alarms.announce();
     updateNextAlarm();
     runStep("retranslate", m_section.retranslate);
 }
@@ -193,7 +191,7 @@ void Interface::setNightDimming(bool active, double factor)
 void Interface::handleEscape()
 {
     if (m_overlay->isShown()) {
-        m_core.dismissAlarm();
+        m_engine.dismissAlarm();
         return;
     }
     if (editorOpen() && m_section.closeEditor)
@@ -241,7 +239,7 @@ bool Interface::eventFilter(QObject* watched, QEvent* event)
     // Escape, pressed anywhere in the window.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && (widget == m_root || m_root->isAncestorOf(widget) || widget == m_root->window())) {
+        if (widget && (widget == m_root.get() || m_root->isAncestorOf(widget) || widget == m_root->window())) {
             handleEscape();
             return true;
         }

@@ -2,22 +2,34 @@
 
 #include "base/Clock.h"
 #include "base/Translate.h"
-#include "ui/startup/InterfaceCore.h"
 #include "ui/startup/SettingsSection.h"
 
 #include <QObject>
-#include <QPointer>
 
+#include <memory>
+
+class AlarmEngine;
+class AlarmManager;
 class ClockFaceView;
 class CommandCaller;
 class OutsideClickRule;
+class PreferenceStore;
 class QWidget;
 class RingingOverlay;
+class WakeScheduleSync;
 class WindowOperations;
 
 // The application module of the interface: it holds the views, attaches them to the alarm engine
-// and runs the start-up `init` (steps 1 to 11). It builds the window's content (`root`, 700 x 650,
-// see-through around the clock) with its layers: clock face, settings panel, editor, ringing overlay.
+// and the alarm list, and runs the start-up `init`. It builds the window's content (`root`, 700 x 650,
+// see-through around the clock) and owns it; from bottom to top it holds the clock face, the
+// settings panel, the editor and the ringing overlay.
+//
+// Start-up order: the clock and the alarm check run before any setting other than the time format
+// is read, so that a failure while the settings half starts can never stop the clock or the alarms.
+//
+// What follows a change of the alarm list: the list view redraws itself, then the next-alarm text is
+// written, then the wake schedule is handed to the host, each once per AlarmManager::alarmsChanged.
+// The list view subscribes when it is built; init subscribes the other two after it.
 //
 // Bridge present means a CommandCaller was given. Without one (and without window operations) the
 // clock, the alarms, the sound and the overlay work unchanged; only host calls are skipped.
@@ -27,34 +39,41 @@ class Interface final : public QObject
 public:
     struct Dependencies
     {
-        InterfaceCore& core;
+        AlarmEngine& engine;
+        AlarmManager& alarms;
+        PreferenceStore& preferences; // the time format
+        WakeScheduleSync& wakeSync; // the one that follows the alarm list
         Clock& clock; // timers (the 10-hour prevent-sleep renewal)
         Translate translate; // texts set from code ("Snooze: {minutes} min", "Alarm")
-        CommandCaller* bridge = nullptr; // null: no host
+        CommandCaller* bridge = nullptr; // null: no host (no screen wake, no missed-alarm notice)
         WindowOperations* window = nullptr; // null: quit closes the content's window, no moving
     };
 
     explicit Interface(Dependencies dependencies, QObject* parent = nullptr);
     ~Interface() override;
 
-    QWidget* root() const { return m_root; }
+    QWidget* root() const { return m_root.get(); }
     ClockFaceView* clockFace() const { return m_face; }
     RingingOverlay* overlay() const { return m_overlay; }
 
-    // Plugs in the settings half; call before init. Its panel and editor become layers 2 and 3.
+    // Plugs in the settings half; call before init. Its panel lies over the clock face, its editor
+    // over the panel, both under the ringing overlay.
     void setSettingsSection(SettingsSection section);
 
-    // Start-up steps 1 to 11; runs once (later calls do nothing). Ends with "Lerchruf - Initialized".
+    // The start-up; runs once (later calls do nothing). In order: the controls' handlers, the stored
+    // time format, the engine's hand-overs and its first tick, the alarm list's first announcement
+    // (list, next-alarm text, wake schedule), then the settings half's night mode, prevent-sleep and
+    // wake helper, and the 10-hour prevent-sleep renewal. Ends with "Lerchruf - Initialized".
     void init();
     bool started() const { return m_started; }
 
-    // The language-changed handler; does nothing until init has run.
+    // The language-changed handler; does nothing until init has run. Announces the alarm list (list,
+    // next-alarm text, wake schedule), writes the next-alarm text once more, then the settings
+    // half's own texts.
     void onLanguageChanged();
 
     // Sets the status line from the next alarm (`updateNextAlarm`).
     void updateNextAlarm();
-    // Synchronises the wake schedule with the host (`syncWakeSchedule`).
-    void syncWakeSchedule();
 
     // Night dimming of both clocks: active glides to factor over 1 s; inactive is bright at once.
     void setNightDimming(bool active, double factor);
@@ -70,20 +89,22 @@ private:
     void loadTimeFormat();
     void toggleTimeFormat();
     void toggleSettingsPanel();
-    void renderAlarms();
     void quit();
     void startMove();
     void armPreventSleepRenewal();
     bool editorOpen() const;
 
-    InterfaceCore& m_core;
+    AlarmEngine& m_engine;
+    AlarmManager& m_alarms;
+    PreferenceStore& m_preferences;
+    WakeScheduleSync& m_wakeSync;
     Clock& m_clock;
     Translate m_translate;
     CommandCaller* m_bridge;
     WindowOperations* m_window;
     SettingsSection m_section;
 
-    QWidget* m_root = nullptr;
+    std::unique_ptr<QWidget> m_root; // the only owner; the host window only holds it
     ClockFaceView* m_face = nullptr;
     RingingOverlay* m_overlay = nullptr;
     OutsideClickRule* m_outsideClicks = nullptr;

@@ -2,7 +2,6 @@
 
 #include "ui/clock/ClockFaceView.h"
 #include "ui/settings/AlarmEditorDialog.h"
-#include "ui/settings/AlarmListView.h"
 #include "ui/settings/PowerSection.h"
 #include "ui/settings/SettingsPanel.h"
 #include "ui/settings/SleepModeSection.h"
@@ -21,7 +20,6 @@ void attachSettingsPanel(Interface& interface, SettingsPanel& panel)
     section.panel = &panel;
     section.editor = &panel.editor();
     section.closeEditor = [&panel] { panel.editor().closeModal(); };
-    section.renderAlarms = [&panel] { panel.alarmList().renderAlarms(); };
     section.startNightMode = [&panel] { panel.startNightMode(); };
     section.restorePreventSleep = [&panel] { panel.power().loadPowerSettings(); };
     section.startWakeHelper = [&panel] { panel.wakeHelper().initWakeHelper(); };

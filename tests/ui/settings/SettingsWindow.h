@@ -4,15 +4,7 @@
 // catalogue bound to the window, recording host), shown as an active top-level window, and input
 // the way a person gives it: presses, keys and wheel turns go to the window at a position and Qt
 // routes them to whatever lies there or has the focus.
-#include "core/NextAlarm.h"
-#include "i18n/I18n.h"
-#include "i18n/widgets/I18nWidgets.h"
-#include "tests/support/AlarmCoreStack.h"
-#include "tests/support/RecordingBridge.h"
-#include "ui/settings/SettingsPanel.h"
-#include "ui/startup/CoreBinding.h"
-#include "ui/startup/Interface.h"
-#include "ui/startup/SettingsBinding.h"
+#include "tests/support/InterfaceStack.h"
 
 #include <QApplication>
 #include <QTest>
@@ -20,31 +12,16 @@
 #include <QWindow>
 #include <qtestspontaneevent.h>
 
-struct SettingsWindow : AlarmCoreStack
+struct SettingsWindow : InterfaceStack
 {
     explicit SettingsWindow(const QDateTime& start, const Prepare& prepare = {},
         const QStringList& systemLanguages = {QStringLiteral("en")})
-        : AlarmCoreStack(start, prepare)
-        , i18n(preferences.get(), &bridge, systemLanguages)
+        : InterfaceStack(start, prepare, systemLanguages)
     {
-        core = std::make_unique<CoreBinding>(*engine, *alarms, *preferences, clock, &bridge, i18n.translate());
-        sync = std::make_unique<WakeScheduleSync>(*alarms, clock, &bridge, i18n.translate());
-        interface = std::make_unique<Interface>(
-            Interface::Dependencies {*core, clock, i18n.translate(), &bridge, nullptr});
-        panel = new SettingsPanel(SettingsPanel::Services {*alarms, *preferences, clock, &bridge, i18n.translate(),
-                                      [this] { interface->updateNextAlarm(); },
-                                      [this](std::function<void()> done) { sync->syncWakeSchedule(std::move(done)); },
-                                      {}, [this](const QString& text) { messages << text; }},
-            interface->root());
-        attachSettingsPanel(*interface, *panel);
-        I18nWidgets::bindWindow(i18n, interface->root());
-        i18n.init();
-        QObject::connect(&i18n, &I18n::languageChanged, interface.get(), [this] { interface->onLanguageChanged(); });
+        startCatalogue();
         interface->init();
     }
-    ~SettingsWindow() { interface.reset(); }
 
-    QWidget* root() const { return interface->root(); }
     QWindow* window() const { return root()->windowHandle(); }
 
     // Shows the window and waits until it has the keyboard, as a window the user brought forward.
@@ -53,11 +30,6 @@ struct SettingsWindow : AlarmCoreStack
         root()->show();
         root()->activateWindow();
         return QTest::qWaitForWindowActive(root());
-    }
-
-    template<typename T = QWidget> T* control(const char* name) const
-    {
-        return root()->findChild<T*>(QLatin1String(name));
     }
 
     // The window position of a point of `target` (its centre by default).
@@ -100,11 +72,14 @@ struct SettingsWindow : AlarmCoreStack
             click(control("settings-btn"));
     }
 
-    RecordingBridge bridge;
-    I18n i18n;
-    std::unique_ptr<CoreBinding> core;
-    std::unique_ptr<WakeScheduleSync> sync;
-    std::unique_ptr<Interface> interface;
-    SettingsPanel* panel = nullptr;
-    QStringList messages;
+    // The window brought forward, the panel opened and "+ Add Alarm" clicked; whether the editor
+    // then is open.
+    bool openNewAlarmEditor()
+    {
+        if (!showActive())
+            return false;
+        openPanel();
+        click(control("add-alarm-btn"));
+        return panel->editor().isOpen();
+    }
 };

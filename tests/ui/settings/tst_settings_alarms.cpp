@@ -108,7 +108,6 @@ void TestAlarms::init()
     m_window->resize(760, 650);
     m_panel = new SettingsPanel(
         SettingsPanel::Services {*m_alarms, *m_preferences, m_clock, &m_bridge, m_i18n.translate(),
-            [this] { ++m_nextAlarmUpdates; },
             [](std::function<void()> done) {
                 if (done)
                     done();
@@ -116,6 +115,8 @@ void TestAlarms::init()
             [this](const QString& id) { m_previews << id; }, [this](const QString& text) { m_messages << text; }},
         m_window.get());
     m_panel->placeOver(QRect(35, 0, 690, 650));
+    // Where the interface writes the next-alarm text: after the list has drawn itself.
+    QObject::connect(m_alarms.get(), &AlarmManager::alarmsChanged, m_window.get(), [this] { ++m_nextAlarmUpdates; });
     m_window->show();
     m_panel->setOpen(true);
 }
@@ -140,7 +141,7 @@ QWidget* TestAlarms::row(int index) const
 
 void TestAlarms::emptyStoreShowsNoAlarms()
 {
-    m_panel->alarmList().renderAlarms();
+    m_alarms->announce(); // as at start-up
     auto* empty = child<QLabel>(&m_panel->alarmList(), "empty-state");
     QCOMPARE(empty->text(), QStringLiteral("No alarms set"));
     QVERIFY(!row(0));

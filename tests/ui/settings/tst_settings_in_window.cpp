@@ -1,59 +1,32 @@
 // The settings half inside the real window content: the outside-click rule around the editor and
 // the list switches, and the start-up steps that the interface runs for the panel.
-#include "core/NextAlarm.h"
-#include "i18n/I18n.h"
-#include "tests/support/AlarmCoreStack.h"
-#include "tests/support/RecordingBridge.h"
+#include "tests/support/InterfaceStack.h"
 #include "ui/clock/ClockFaceView.h"
 #include "ui/settings/AlarmEditorDialog.h"
 #include "ui/settings/AlarmListView.h"
-#include "ui/settings/SettingsPanel.h"
 #include "ui/settings/SleepModeSection.h"
-#include "ui/startup/CoreBinding.h"
-#include "ui/startup/Interface.h"
-#include "ui/startup/SettingsBinding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-// The interface over the real core and the settings panel, on a simulated clock.
-struct Window : AlarmCoreStack
+// The interface over the real core and the settings panel, on a simulated clock, shown; the tests
+// start it themselves.
+struct Window : InterfaceStack
 {
     explicit Window(const QDateTime& start, const Prepare& prepare = {})
-        : AlarmCoreStack(start, prepare)
+        : InterfaceStack(start, prepare)
     {
-        core = std::make_unique<CoreBinding>(*engine, *alarms, *preferences, clock, &bridge, i18n.translate());
-        sync = std::make_unique<WakeScheduleSync>(*alarms, clock, &bridge, i18n.translate());
-        interface = std::make_unique<Interface>(
-            Interface::Dependencies {*core, clock, i18n.translate(), &bridge, nullptr});
-        panel = new SettingsPanel(SettingsPanel::Services {*alarms, *preferences, clock, &bridge, i18n.translate(),
-                                      [this] { interface->updateNextAlarm(); },
-                                      [this](std::function<void()> done) { sync->syncWakeSchedule(std::move(done)); },
-                                      {}, [this](const QString& text) { messages << text; }},
-            interface->root());
-        attachSettingsPanel(*interface, *panel);
-        interface->root()->show();
+        root()->show();
     }
-    ~Window() { interface.reset(); }
 
     void click(QWidget* target, QPoint at = {})
     {
         QTest::mouseClick(target, Qt::LeftButton, {}, at.isNull() ? target->rect().center() : at);
         QCoreApplication::processEvents(); // the outside-click rule runs after the control
     }
-    QWidget* control(const char* name) const { return interface->root()->findChild<QWidget*>(QLatin1String(name)); }
-
-    RecordingBridge bridge;
-    I18n i18n {nullptr, nullptr, {QStringLiteral("en")}};
-    std::unique_ptr<CoreBinding> core;
-    std::unique_ptr<WakeScheduleSync> sync;
-    std::unique_ptr<Interface> interface;
-    SettingsPanel* panel = nullptr;
-    QStringList messages;
 };
 
 const QDateTime MONDAY_NOON(QDate(2025, 3, 3), QTime(12, 0));

@@ -181,9 +181,7 @@ void TestSettingsInput::typedAlarmTimeIsWhatSaveStores()
     QFETCH(QString, stored);
 
     SettingsWindow w(MONDAY_0830);
-    QVERIFY(w.showActive());
-    w.openPanel();
-    w.click(w.control("add-alarm-btn"));
+    QVERIFY(w.openNewAlarmEditor());
     QVERIFY(w.panel->editor().isOpen());
 
     auto* time = w.control<QTimeEdit>("alarm-time");
@@ -217,9 +215,7 @@ void TestSettingsInput::wheelOverAnUnfocusedFieldScrollsTheForm()
     QFETCH(QByteArray, property);
 
     SettingsWindow w(MONDAY_0830);
-    QVERIFY(w.showActive());
-    w.openPanel();
-    w.click(w.control("add-alarm-btn"));
+    QVERIFY(w.openNewAlarmEditor());
     QScrollBar* bar = editorScrollBar(w);
     QVERIFY2(bar->maximum() > 0, "the form fits the dialog: nothing to scroll");
 
@@ -247,9 +243,7 @@ void TestSettingsInput::wheelOverAFocusedFieldChangesIt()
     QFETCH(QByteArray, property);
 
     SettingsWindow w(MONDAY_0830);
-    QVERIFY(w.showActive());
-    w.openPanel();
-    w.click(w.control("add-alarm-btn"));
+    QVERIFY(w.openNewAlarmEditor());
     QWidget* target = w.control(field.constData());
     w.control<QScrollArea>("modal-scroll")->ensureWidgetVisible(target, 0, 0);
 
@@ -393,9 +387,7 @@ void TestSettingsInput::confirmingTheShownLanguageChangesNothing()
 void TestSettingsInput::germanFadeCaptionLeavesTheVolumeSliderItsRoom()
 {
     SettingsWindow w(MONDAY_0830, {}, {QStringLiteral("de-DE")});
-    QVERIFY(w.showActive());
-    w.openPanel();
-    w.click(w.control("add-alarm-btn"));
+    QVERIFY(w.openNewAlarmEditor());
     auto* slider = w.control<QSlider>("volume-slider");
     auto* label = w.control<QLineEdit>("alarm-label");
     QCOMPARE(w.control<QAbstractButton>("fade-enabled")->text(), QStringLiteral("Langsam lauter werden"));

@@ -1,7 +1,7 @@
+#include "core/NextAlarm.h"
 #include "tests/support/AlarmCoreStack.h"
 #include "ui/clock/ClockFaceView.h"
 #include "ui/clock/RingingOverlay.h"
-#include "ui/startup/CoreBinding.h"
 #include "ui/startup/Interface.h"
 #include "ui/startup/WindowOperations.h"
 
@@ -77,9 +77,8 @@ struct Fixture : AlarmCoreStack
         : AlarmCoreStack(start, storedState(storedAlarms, storedFormat))
     {
         QVERIFY(dir.isValid());
-        core = std::make_unique<CoreBinding>(*engine, *alarms, *preferences, clock, nullptr, &englishText);
-        interface = std::make_unique<Interface>(
-            Interface::Dependencies {*core, clock, &englishText, nullptr, withWindow ? &window : nullptr});
+        interface = std::make_unique<Interface>(Interface::Dependencies {
+            *engine, *alarms, *preferences, sync, clock, &englishText, nullptr, withWindow ? &window : nullptr});
         interface->root()->show();
     }
     ~Fixture() { interface.reset(); }
@@ -97,7 +96,7 @@ struct Fixture : AlarmCoreStack
     QWidget* control(const QString& id) const { return interface->root()->findChild<QWidget*>(id); }
 
     RecordingWindow window;
-    std::unique_ptr<CoreBinding> core;
+    WakeScheduleSync sync {*alarms, clock, nullptr, &englishText};
     std::unique_ptr<Interface> interface;
 };
 
@@ -365,11 +364,10 @@ private slots:
     {
         Fixture f(QDateTime(QDate(2025, 3, 3), QTime(9, 0)));
         QStringList steps;
+        // The alarm list's draw, as a list view subscribes: before the interface's own listeners.
+        QObject::connect(f.alarms.get(), &AlarmManager::alarmsChanged, f.interface.get(),
+            [&] { steps << u"renderAlarms:"_s + f.digits(); });
         SettingsSection section;
-        section.renderAlarms = [&] {
-            steps << u"renderAlarms:"_s + f.digits();
-            f.interface->updateNextAlarm();
-        };
         section.startNightMode = [&] { steps << u"nightMode"_s; };
         section.restorePreventSleep = [&] { steps << u"preventSleep"_s; };
         section.startWakeHelper = [&] { throw std::runtime_error("helper exploded"); };

@@ -1,7 +1,8 @@
+#include "core/NextAlarm.h"
 #include "i18n/I18n.h"
 #include "tests/support/AlarmCoreStack.h"
 #include "tests/support/RecordingBridge.h"
-#include "ui/startup/CoreBinding.h"
+#include "ui/startup/Interface.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -44,9 +45,10 @@ private slots:
         I18n i18n(nullptr, nullptr, {});
         i18n.setLanguage(language, false);
         RecordingBridge bridge;
-        CoreBinding core(*stack.engine, *stack.alarms, *stack.preferences, stack.clock, &bridge, i18n.translate());
-        core.attachHandOvers({});
-        core.startEngine();
+        WakeScheduleSync sync(*stack.alarms, stack.clock, &bridge, i18n.translate());
+        Interface interface(
+            {*stack.engine, *stack.alarms, *stack.preferences, sync, stack.clock, i18n.translate(), &bridge, nullptr});
+        interface.init();
         stack.clock.advance(10'000);
 
         // Asleep from 06:00:10 until 07:10:00; the engine's own tick runs again on waking.
@@ -67,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMissedAlarmNotice)
+QTEST_MAIN(TestMissedAlarmNotice)
 #include "tst_missed_alarm_notice.moc"
