@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // The operating systems whose tools and installation paths the host knows. Both tables are compiled
 // everywhere so that tests can exercise either one; production uses the native one.
 enum class HostPlatform
@@ -11,7 +13,7 @@ enum class HostPlatform
 // The platform this build runs on.
 constexpr HostPlatform nativeHostPlatform()
 {
-#ifdef __APPLE__
+#ifdef Q_OS_MACOS
     return HostPlatform::MacOS;
 #else
     return HostPlatform::Linux;

@@ -148,7 +148,8 @@ QString number(double value)
         return u"null"_s;
     if (value == 0)
         return u"0"_s; // also -0
-    // Shortest round-trip digits, then laid out the way JavaScript prints numbers.
+    // Shortest round-trip digits; written out in full for decimal exponents -7 < e < 21
+    // (0.000001, 100000000000000000000), else as d.ddde±x (1e-7, 1.5e+21).
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
     const std::string scientific(buffer, result.ptr);

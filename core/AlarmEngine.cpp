@@ -18,15 +18,15 @@ namespace {
 
 // The tick fires this long after each whole second, so that a timer that is a little early still
 // lands in the intended second.
-constexpr qint64 TICK_PHASE_MS = 5;
+constexpr qint64 kTickPhaseMs = 5;
 
-constexpr double FADE_START_GAIN = 0.1;
-constexpr double FADE_SECONDS = 30;
+constexpr double kFadeStartGain = 0.1;
+constexpr double kFadeSeconds = 30;
 
 // The screen is woken when an alarm is this many seconds away (and the tick is in second 30).
-constexpr int SCREEN_WAKE_MIN_SECONDS = 25;
-constexpr int SCREEN_WAKE_MAX_SECONDS = 35;
-constexpr int SCREEN_WAKE_SECOND = 30;
+constexpr int kScreenWakeMinSeconds = 25;
+constexpr int kScreenWakeMaxSeconds = 35;
+constexpr int kScreenWakeSecond = 30;
 
 int secondsOfDay(const QTime& time)
 {
@@ -88,7 +88,7 @@ void AlarmEngine::attach(HandOvers handOvers)
 
 qint64 AlarmEngine::msUntilNextTick(const QDateTime& now)
 {
-    const qint64 delay = 1000 - now.time().msec() + TICK_PHASE_MS;
+    const qint64 delay = 1000 - now.time().msec() + kTickPhaseMs;
     return delay > 1000 ? delay - 1000 : delay;
 }
 
@@ -141,10 +141,10 @@ void AlarmEngine::checkAlarms(const QDateTime& now)
         if (!AlarmRecord::enabled(alarm) || !AlarmRecord::hasDay(alarm, today))
             continue;
 
-        if (m_handOvers.wakeScreen && second == SCREEN_WAKE_SECOND) {
+        if (m_handOvers.wakeScreen && second == kScreenWakeSecond) {
             if (const std::optional<QTime> at = AlarmRecord::clockTime(alarm)) {
                 const int secondsUntil = secondsOfDay(*at) - secondsOfDay(clock);
-                if (secondsUntil >= SCREEN_WAKE_MIN_SECONDS && secondsUntil <= SCREEN_WAKE_MAX_SECONDS) {
+                if (secondsUntil >= kScreenWakeMinSeconds && secondsUntil <= kScreenWakeMaxSeconds) {
                     qCInfo(lcEngine).noquote() << "Waking screen, alarm in" << secondsUntil << "seconds";
                     m_handOvers.wakeScreen();
                 }
@@ -187,9 +187,9 @@ void AlarmEngine::triggerAlarm(const QJsonObject& alarm)
     const double gain = AlarmRecord::ringingGain(alarm);
     AlarmPlayOptions options;
     if (AlarmRecord::fadeEnabled(alarm)) {
-        options.startVolume = FADE_START_GAIN;
+        options.startVolume = kFadeStartGain;
         options.endVolume = gain;
-        options.duration = FADE_SECONDS;
+        options.duration = kFadeSeconds;
     } else {
         options.startVolume = gain;
         options.endVolume = gain;

@@ -102,7 +102,7 @@ void AlarmManager::load()
 {
     changed();
     m_alarms.clear();
-    const std::optional<QJsonValue> stored = m_storage.get(STORAGE_KEY);
+    const std::optional<QJsonValue> stored = m_storage.get(kStorageKey);
     if (!stored || !stored->isArray())
         return;
     // Elements that are not objects cannot be alarms; they are left out.
@@ -118,7 +118,7 @@ void AlarmManager::save()
     QJsonArray array;
     for (const QJsonObject& alarm : std::as_const(m_alarms))
         array.append(alarm);
-    m_storage.set(STORAGE_KEY, array);
+    m_storage.set(kStorageKey, array);
     emit alarmsChanged();
 }
 

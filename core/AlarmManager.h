@@ -11,7 +11,7 @@ class Clock;
 class Storage;
 
 // Owns the list of alarms: keeps it in memory in stored order, writes the whole list through
-// Storage under STORAGE_KEY after every change (the write's result is not looked at: the change
+// Storage under kStorageKey after every change (the write's result is not looked at: the change
 // lives on in memory and the next good write heals the stored value) and hands it out sorted by
 // time. Runs on the interface thread only.
 //
@@ -25,7 +25,7 @@ class AlarmManager final : public QObject
 {
     Q_OBJECT
 public:
-    static inline const QString STORAGE_KEY = QStringLiteral("rezede-rur-alarms");
+    static inline const QString kStorageKey = QStringLiteral("rezede-rur-alarms");
 
     // Loads the stored list once (absent, damaged or unavailable -> empty).
     AlarmManager(Storage& storage, const Clock& clock);

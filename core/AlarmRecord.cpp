@@ -150,7 +150,7 @@ double ringingGain(const QJsonObject& alarm)
         if (end.isDouble())
             return end.toDouble();
     }
-    return DEFAULT_RINGING_GAIN;
+    return kDefaultRingingGain;
 }
 
 bool fadeEnabled(const QJsonObject& alarm)
@@ -188,9 +188,9 @@ double snoozeMinutes(const QJsonObject& alarm)
 {
     const QJsonValue duration = alarm.value(kSnooze).toObject().value(kSnoozeDuration);
     if (!duration.isDouble())
-        return DEFAULT_SNOOZE_MINUTES;
+        return kDefaultSnoozeMinutes;
     const double minutes = duration.toDouble();
-    return (minutes == 0 || !std::isfinite(minutes)) ? DEFAULT_SNOOZE_MINUTES : minutes;
+    return (minutes == 0 || !std::isfinite(minutes)) ? kDefaultSnoozeMinutes : minutes;
 }
 
 QJsonObject edited(const EditedAlarm& alarm)

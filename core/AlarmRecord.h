@@ -55,10 +55,11 @@ inline constexpr QLatin1StringView kUpdatedAt {"updatedAt"};
 inline constexpr QLatin1StringView kRecurring {"recurring"};
 inline constexpr QLatin1StringView kOnce {"once"};
 
-inline constexpr double DEFAULT_RINGING_GAIN = 0.7;
-inline constexpr double DEFAULT_SNOOZE_MINUTES = 9;
+inline constexpr double kDefaultRingingGain = 0.7;
+inline constexpr double kDefaultSnoozeMinutes = 9;
 
-// JavaScript truthiness: true, a non-zero number, a non-empty text, any object or array.
+// Whether a stored member counts as set: true, a number other than 0 and NaN, a non-empty text, any
+// object or array. False, 0, NaN, "", null and a missing member count as unset.
 bool isTruthy(const QJsonValue& value);
 
 QString id(const QJsonObject& alarm); // text, else ""
@@ -68,8 +69,8 @@ std::optional<QTime> clockTime(const QJsonObject& alarm);
 QStringList days(const QJsonObject& alarm); // the text elements of a `days` array; anything else -> empty
 bool hasDay(const QJsonObject& alarm, const QString& dayCode);
 QString label(const QJsonObject& alarm); // text, else ""
-// Armed when `enabled` is truthy in the JavaScript sense (true, a non-zero number, a non-empty text,
-// an object or array); missing reads as off.
+// Armed when `enabled` counts as set (see isTruthy: true, a non-zero number, a non-empty text, an
+// object or array); missing reads as off.
 bool enabled(const QJsonObject& alarm);
 QString repeatType(const QJsonObject& alarm); // text when non-empty, else "recurring"
 bool isOnce(const QJsonObject& alarm); // repeatType == "once"

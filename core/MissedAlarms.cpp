@@ -8,7 +8,7 @@ namespace {
 
 // Every weekday comes round within this many days before a day, so the last missed minute of an
 // alarm lies on the current day or one of these.
-constexpr int DAYS_BACK = 7;
+constexpr int kDaysBack = 7;
 
 } // namespace
 
@@ -31,7 +31,7 @@ QList<MissedAlarm> missedAlarmsBetween(
         return missed;
 
     const QDate lastDay = currentMinute.date();
-    const QDate firstDay = std::max(previousMinute.date(), lastDay.addDays(-DAYS_BACK));
+    const QDate firstDay = std::max(previousMinute.date(), lastDay.addDays(-kDaysBack));
     QList<QDateTime> minutes; // parallel to missed
     for (const QJsonObject& alarm : alarms) {
         const std::optional<QTime> time = AlarmRecord::clockTime(alarm);

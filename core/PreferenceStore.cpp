@@ -27,7 +27,7 @@ PreferenceStore::PreferenceStore(KeyValueStore& store)
 
 bool PreferenceStore::loadTimeFormat(bool current) const
 {
-    const std::optional<QString> stored = m_store.value(TIME_FORMAT_KEY);
+    const std::optional<QString> stored = m_store.value(kTimeFormatKey);
     if (!stored)
         return current;
     return *stored == "true"_L1;
@@ -35,12 +35,12 @@ bool PreferenceStore::loadTimeFormat(bool current) const
 
 bool PreferenceStore::saveTimeFormat(bool use24HourFormat)
 {
-    return m_store.setValue(TIME_FORMAT_KEY, switchText(use24HourFormat));
+    return m_store.setValue(kTimeFormatKey, switchText(use24HourFormat));
 }
 
 std::optional<SleepModeSettings> PreferenceStore::loadSleepModeSettings() const
 {
-    const std::optional<QString> stored = m_store.value(SLEEP_MODE_KEY);
+    const std::optional<QString> stored = m_store.value(kSleepModeKey);
     if (!stored || stored->isEmpty())
         return std::nullopt;
     QJsonParseError error;
@@ -76,12 +76,12 @@ QString PreferenceStore::sleepModeSettingsJson(const SleepModeSettings& settings
 
 bool PreferenceStore::saveSleepModeSettings(const SleepModeSettings& settings)
 {
-    return m_store.setValue(SLEEP_MODE_KEY, sleepModeSettingsJson(settings));
+    return m_store.setValue(kSleepModeKey, sleepModeSettingsJson(settings));
 }
 
 std::optional<bool> PreferenceStore::loadPowerSettings() const
 {
-    const std::optional<QString> stored = m_store.value(PREVENT_SLEEP_KEY);
+    const std::optional<QString> stored = m_store.value(kPreventSleepKey);
     if (!stored)
         return std::nullopt;
     return *stored == "true"_L1;
@@ -89,12 +89,12 @@ std::optional<bool> PreferenceStore::loadPowerSettings() const
 
 bool PreferenceStore::savePowerSettings(bool preventSleepEnabled)
 {
-    return m_store.setValue(PREVENT_SLEEP_KEY, switchText(preventSleepEnabled));
+    return m_store.setValue(kPreventSleepKey, switchText(preventSleepEnabled));
 }
 
 std::optional<QString> PreferenceStore::loadLanguage() const
 {
-    const std::optional<QString> stored = m_store.value(LANGUAGE_KEY);
+    const std::optional<QString> stored = m_store.value(kLanguageKey);
     if (stored && (*stored == "de"_L1 || *stored == "en"_L1))
         return stored;
     return std::nullopt;
@@ -102,5 +102,5 @@ std::optional<QString> PreferenceStore::loadLanguage() const
 
 bool PreferenceStore::saveLanguage(const QString& language)
 {
-    return m_store.setValue(LANGUAGE_KEY, language);
+    return m_store.setValue(kLanguageKey, language);
 }

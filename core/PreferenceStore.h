@@ -26,10 +26,10 @@ struct SleepModeSettings
 class PreferenceStore final : public LanguageMemory
 {
 public:
-    static inline const QString TIME_FORMAT_KEY = QStringLiteral("use24HourFormat");
-    static inline const QString SLEEP_MODE_KEY = QStringLiteral("sleepModeSettings");
-    static inline const QString PREVENT_SLEEP_KEY = QStringLiteral("preventSleepEnabled");
-    static inline const QString LANGUAGE_KEY = QStringLiteral("lerchruf-language");
+    static inline const QString kTimeFormatKey = QStringLiteral("use24HourFormat");
+    static inline const QString kSleepModeKey = QStringLiteral("sleepModeSettings");
+    static inline const QString kPreventSleepKey = QStringLiteral("preventSleepEnabled");
+    static inline const QString kLanguageKey = QStringLiteral("lerchruf-language");
 
     explicit PreferenceStore(KeyValueStore& store);
 

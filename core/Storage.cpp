@@ -19,8 +19,9 @@ void warnUnavailable()
     qCWarning(lcStore).noquote() << "Storage not available";
 }
 
-// Nominal capacity reported by getUsage(), like a browser's local storage.
-constexpr qint64 NOMINAL_CAPACITY = 5 * 1024 * 1024;
+// The fixed budget getUsage() measures against. The store itself sets no limit; the figure only
+// lets the usage read as a share of something.
+constexpr qint64 kNominalCapacity = 5 * 1024 * 1024;
 
 } // namespace
 
@@ -39,7 +40,7 @@ bool Storage::set(const QString& key, const QJsonValue& value)
         warnUnavailable();
         return false;
     }
-    if (!m_store.setValue(PREFIX + key, JsonText::compact(value))) {
+    if (!m_store.setValue(kPrefix + key, JsonText::compact(value))) {
         qCCritical(lcStore).noquote() << "Save error:" << m_store.lastError();
         return false;
     }
@@ -52,7 +53,7 @@ std::optional<QJsonValue> Storage::get(const QString& key) const
         warnUnavailable();
         return std::nullopt;
     }
-    const std::optional<QString> text = m_store.value(PREFIX + key);
+    const std::optional<QString> text = m_store.value(kPrefix + key);
     if (!text || text->isEmpty())
         return std::nullopt;
     // QJsonDocument reads only arrays and objects; wrapping the text lets any JSON value through,
@@ -74,7 +75,7 @@ bool Storage::remove(const QString& key)
 {
     if (!isAvailable())
         return false;
-    if (!m_store.remove(PREFIX + key)) {
+    if (!m_store.remove(kPrefix + key)) {
         qCCritical(lcStore).noquote() << "Delete error:" << m_store.lastError();
         return false;
     }
@@ -87,7 +88,7 @@ bool Storage::clear()
         return false;
     bool ok = true;
     for (const QString& key : m_store.keys()) {
-        if (key.startsWith(PREFIX) && !m_store.remove(key)) {
+        if (key.startsWith(kPrefix) && !m_store.remove(key)) {
             qCCritical(lcStore).noquote() << "Delete error:" << m_store.lastError();
             ok = false;
         }
@@ -101,8 +102,8 @@ QStringList Storage::keys() const
     if (!isAvailable())
         return result;
     for (const QString& key : m_store.keys()) {
-        if (key.startsWith(PREFIX))
-            result.append(key.mid(PREFIX.size()));
+        if (key.startsWith(kPrefix))
+            result.append(key.mid(kPrefix.size()));
     }
     return result;
 }
@@ -113,11 +114,11 @@ StorageUsage Storage::getUsage() const
     if (!isAvailable())
         return usage;
     for (const QString& key : m_store.keys()) {
-        if (key.startsWith(PREFIX))
+        if (key.startsWith(kPrefix))
             usage.used += 2 * m_store.value(key).value_or(QString()).size();
     }
     usage.usedFormatted = formatSize(usage.used);
-    usage.available = NOMINAL_CAPACITY;
+    usage.available = kNominalCapacity;
     usage.availableFormatted = u"5 MB"_s;
     return usage;
 }

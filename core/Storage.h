@@ -18,7 +18,7 @@ struct StorageUsage
     QString availableFormatted;
 };
 
-// A stateless wrapper over the key-value store that puts PREFIX in front of every key and stores
+// A stateless wrapper over the key-value store that puts kPrefix in front of every key and stores
 // every value as compact JSON (numbers in their shortest form). Each operation first probes the
 // store with isAvailable().
 // The probe asks the store whether it can write instead of writing and removing PROBE_KEY: the
@@ -30,7 +30,7 @@ struct StorageUsage
 class Storage
 {
 public:
-    static inline const QString PREFIX = QStringLiteral("rezede-rur-");
+    static inline const QString kPrefix = QStringLiteral("rezede-rur-");
 
     explicit Storage(KeyValueStore& store);
 

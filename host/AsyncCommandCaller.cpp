@@ -9,7 +9,7 @@
 namespace {
 
 // Commands that wait for a tool each hold a thread; leave room for the quick ones.
-constexpr int maxQueriesAtOnce = 8;
+constexpr int kMaxQueriesAtOnce = 8;
 
 } // namespace
 
@@ -37,7 +37,7 @@ AsyncCommandCaller::AsyncCommandCaller(std::shared_ptr<const CommandBridge> brid
     , m_bridge(std::move(bridge))
     , m_target(std::make_shared<ReplyTarget>())
     , m_inOrder(1)
-    , m_beside(maxQueriesAtOnce)
+    , m_beside(kMaxQueriesAtOnce)
 {
     m_target->caller = this;
 }

@@ -68,32 +68,32 @@ std::optional<CommandReply> CommandBridge::handle(const QString& name, const QJs
 
     if (name == Command::kPreventSleep) {
         const auto minutes = args.unsigned32(CommandArgument::kMinutes);
-        return minutes ? m_power.prevent_sleep(*minutes) : failed();
+        return minutes ? m_power.preventSleep(*minutes) : failed();
     }
     if (name == Command::kWakeScreen)
-        return m_power.wake_screen();
+        return m_power.wakeScreen();
     if (name == Command::kScheduleWake) {
         const auto hour = args.unsigned8(CommandArgument::kHour);
         const auto minute = args.unsigned8(CommandArgument::kMinute);
-        return hour && minute ? m_schedule.schedule_wake(*hour, *minute) : failed();
+        return hour && minute ? m_schedule.scheduleWake(*hour, *minute) : failed();
     }
     if (name == Command::kCheckSleepPermission)
         return commandResult(true);
     if (name == Command::kIsWakeHelperInstalled)
-        return commandResult(m_helper.is_wake_helper_installed());
+        return commandResult(m_helper.isWakeHelperInstalled());
     if (name == Command::kGetWakeHelperStatus)
-        return commandResult(toJsonObject(m_helper.get_wake_helper_status()));
+        return commandResult(toJsonObject(m_helper.wakeHelperStatus()));
     if (name == Command::kInstallWakeHelper)
-        return m_helper.install_wake_helper();
+        return m_helper.installWakeHelper();
     if (name == Command::kUninstallWakeHelper)
-        return m_helper.uninstall_wake_helper();
+        return m_helper.uninstallWakeHelper();
     if (name == Command::kUpdateWakeSchedule) {
         const auto nextWake = args.optionalText(CommandArgument::kNextWake);
         const auto alarmTime = args.optionalText(CommandArgument::kAlarmTime);
         const auto label = args.optionalText(CommandArgument::kLabel);
         if (args.error())
             return failed();
-        return m_schedule.update_wake_schedule(*nextWake, *alarmTime, *label);
+        return m_schedule.updateWakeSchedule(*nextWake, *alarmTime, *label);
     }
     if (name == Command::kSetMenuLanguage) {
         const auto language = args.text(CommandArgument::kLanguage);
@@ -106,7 +106,7 @@ std::optional<CommandReply> CommandBridge::handle(const QString& name, const QJs
         const auto body = args.optionalText(CommandArgument::kBody);
         if (args.error())
             return failed();
-        return m_notifications.notify_missed_alarm(*label, *time, *title, *body);
+        return m_notifications.notifyMissedAlarm(*label, *time, *title, *body);
     }
     return std::nullopt;
 }
@@ -123,17 +123,17 @@ CommandReply CommandBridge::setMenuLanguage(const QString& language) const
     if (!m_menuLanguage)
         return commandError(u"The menu bar cannot be rebuilt: no menu bar is installed"_s);
 
-    std::optional<QString> failure;
+    Result<> changed;
     QObject* const context = m_menuContext.data();
     if (!context || context->thread() == QThread::currentThread()) {
-        failure = m_menuLanguage(language);
+        changed = m_menuLanguage(language);
     } else {
         const bool delivered = QMetaObject::invokeMethod(
-            context, [&] { failure = m_menuLanguage(language); }, Qt::BlockingQueuedConnection);
+            context, [&] { changed = m_menuLanguage(language); }, Qt::BlockingQueuedConnection);
         if (!delivered)
-            failure = u"The menu bar cannot be rebuilt: the main thread is not reachable"_s;
+            changed = Failure {u"The menu bar cannot be rebuilt: the main thread is not reachable"_s};
     }
-    if (failure)
-        return commandError(*failure);
+    if (!changed)
+        return commandError(changed.error());
     return commandResult(QJsonValue(QJsonValue::Null));
 }

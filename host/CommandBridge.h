@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/CommandCaller.h"
 #include "base/HostPlatform.h"
+#include "base/Result.h"
 #include "host/NotificationCommands.h"
 #include "host/PlatformTools.h"
 #include "host/PowerCommands.h"
@@ -23,9 +24,9 @@
 
 class QObject;
 
-// Rebuilds the menu bar in the given language; nothing on success, else the failure's description.
+// Rebuilds the menu bar in the given language; fails with the reason it could not.
 // Always run on the thread of HostSetup::menuContext (the main thread).
-using MenuLanguageHandler = std::function<std::optional<QString>(const QString& language)>;
+using MenuLanguageHandler = std::function<Result<>(const QString& language)>;
 
 // What the commands reach. Tests re-root the paths and put stub tools on the search path.
 struct HostSetup

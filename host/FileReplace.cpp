@@ -81,7 +81,7 @@ QString folderError(const QByteArray& folder, int error)
     return osDescription(error);
 }
 
-std::optional<QString> overwriteIn(
+Result<> overwriteIn(
     int folderFd, const QString& path, const QByteArray& name, const QByteArray& content, std::optional<mode_t> mode)
 {
     // Not cut at open: what is there is checked first. O_NONBLOCK: a FIFO nobody reads would
@@ -94,25 +94,25 @@ std::optional<QString> overwriteIn(
     if (fd.get() < 0) {
         const int error = errno;
         if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode))
-            return notARegularFile(path, info.st_mode);
-        return osDescription(error);
+            return Failure {notARegularFile(path, info.st_mode)};
+        return Failure {osDescription(error)};
     }
     if (::fstat(fd.get(), &info) != 0)
-        return osDescription(errno);
+        return Failure {osDescription(errno)};
     if (!S_ISREG(info.st_mode))
-        return notARegularFile(path, info.st_mode);
+        return Failure {notARegularFile(path, info.st_mode)};
     (void)::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     if (::ftruncate(fd.get(), 0) != 0)
-        return osDescription(errno);
+        return Failure {osDescription(errno)};
     applyMode(fd.get(), mode);
     if (const int error = writeAll(fd.get(), content))
-        return osDescription(error);
-    return std::nullopt;
+        return Failure {osDescription(error)};
+    return {};
 }
 
 } // namespace
 
-std::optional<QString> createDirectories(const QString& path)
+Result<> createDirectories(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(path);
     // Create each prefix in turn, from the root down, like mkdir -p.
@@ -133,34 +133,34 @@ std::optional<QString> createDirectories(const QString& path)
                 if (S_ISDIR(info.st_mode))
                     continue;
                 if (S_ISLNK(info.st_mode))
-                    return path + u" is a symbolic link, not a folder"_s;
+                    return Failure {path + u" is a symbolic link, not a folder"_s};
             }
-            return osDescription(error);
+            return Failure {osDescription(error)};
         }
         if (::stat(prefix.constData(), &info) == 0 && S_ISDIR(info.st_mode))
             continue; // an existing parent, maybe one we may not write to (e.g. "/Users"): go on down
-        return osDescription(error);
+        return Failure {osDescription(error)};
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> setFolderMode(const QString& path, mode_t mode)
+Result<> setFolderMode(const QString& path, mode_t mode)
 {
     const QByteArray folder = QFile::encodeName(path);
     const UniqueFd fd = openFolderNoFollow(path);
     if (fd.get() < 0)
-        return folderError(folder, errno);
+        return Failure {folderError(folder, errno)};
     if (::fchmod(fd.get(), mode) != 0)
-        return osDescription(errno);
-    return std::nullopt;
+        return Failure {osDescription(errno)};
+    return {};
 }
 
-std::optional<QString> replaceFileContent(const QString& path, const QByteArray& content, std::optional<mode_t> mode)
+Result<> replaceFileContent(const QString& path, const QByteArray& content, std::optional<mode_t> mode)
 {
     const auto [folder, name] = split(path);
     const UniqueFd folderFd = openFolderNoFollow(QFile::decodeName(folder));
     if (folderFd.get() < 0)
-        return folderError(folder, errno);
+        return Failure {folderError(folder, errno)};
 
     if (!mode) {
         // Keep the bits an in-place write would have kept.
@@ -186,7 +186,7 @@ std::optional<QString> replaceFileContent(const QString& path, const QByteArray&
         const int error = errno;
         if (isPermissionError(error))
             return overwriteIn(folderFd.get(), path, name, content, mode);
-        return osDescription(error);
+        return Failure {osDescription(error)};
     }
 
     applyMode(fd, mode);
@@ -198,19 +198,19 @@ std::optional<QString> replaceFileContent(const QString& path, const QByteArray&
     if (!error && ::renameat(folderFd.get(), temporary.constData(), folderFd.get(), name.constData()) != 0)
         error = errno;
     if (!error)
-        return std::nullopt;
+        return {};
 
     ::unlinkat(folderFd.get(), temporary.constData(), 0);
     if (isPermissionError(error))
         return overwriteIn(folderFd.get(), path, name, content, mode);
-    return osDescription(error);
+    return Failure {osDescription(error)};
 }
 
-std::optional<QString> overwriteFileContent(const QString& path, const QByteArray& content, std::optional<mode_t> mode)
+Result<> overwriteFileContent(const QString& path, const QByteArray& content, std::optional<mode_t> mode)
 {
     const auto [folder, name] = split(path);
     const UniqueFd folderFd = openFolderNoFollow(QFile::decodeName(folder));
     if (folderFd.get() < 0)
-        return folderError(folder, errno);
+        return Failure {folderError(folder, errno)};
     return overwriteIn(folderFd.get(), path, name, content, mode);
 }

@@ -19,7 +19,7 @@ public:
     // `body` are the texts in the interface's language; when none is given the host's English one
     // is used: "Missed alarm", "<label, or Alarm> at <time>: the computer was asleep or switched
     // off." Answers "Notification sent", or "Error: <reason>" when the tool cannot be started.
-    CommandReply notify_missed_alarm(const QString& label, const QString& time, const std::optional<QString>& title,
+    CommandReply notifyMissedAlarm(const QString& label, const QString& time, const std::optional<QString>& title,
         const std::optional<QString>& body) const;
 
 private:

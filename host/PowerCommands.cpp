@@ -11,18 +11,18 @@ PowerCommands::PowerCommands(const ProcessLauncher& launcher, const PlatformTool
 
 CommandReply PowerCommands::start(const ToolCommand& tool, const QString& success) const
 {
-    if (const auto failure = m_launcher.start_detached(tool.program, tool.arguments))
-        return commandError(u"Error: "_s + *failure);
+    if (const Result<> started = m_launcher.startDetached(tool.program, tool.arguments); !started)
+        return commandError(u"Error: "_s + started.error());
     return commandResult(success);
 }
 
-CommandReply PowerCommands::prevent_sleep(std::uint32_t minutes) const
+CommandReply PowerCommands::preventSleep(std::uint32_t minutes) const
 {
     const std::uint64_t seconds = std::uint64_t {minutes} * 60u;
     return start(m_tools.keepDisplayAwake(seconds), u"Sleep prevented for %1 minutes"_s.arg(minutes));
 }
 
-CommandReply PowerCommands::wake_screen() const
+CommandReply PowerCommands::wakeScreen() const
 {
     return start(m_tools.wakeDisplay(), u"Screen awakened"_s);
 }

@@ -16,9 +16,9 @@ public:
 
     // Keeps the display awake for minutes * 60 seconds (computed in 64 bits: 4294967295 minutes
     // give 257698037700 seconds). "Sleep prevented for <minutes> minutes", or "Error: <reason>".
-    CommandReply prevent_sleep(std::uint32_t minutes) const;
+    CommandReply preventSleep(std::uint32_t minutes) const;
     // Wakes the display. "Screen awakened", or "Error: <reason>".
-    CommandReply wake_screen() const;
+    CommandReply wakeScreen() const;
 
 private:
     CommandReply start(const ToolCommand& tool, const QString& success) const;

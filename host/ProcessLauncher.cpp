@@ -167,7 +167,7 @@ int waitForExit(pid_t pid)
 int anonymousFile()
 {
     QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/lerchruf-output.XXXXXX";
-#ifdef __linux__
+#ifdef Q_OS_LINUX
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
 #else
     const int fd = ::mkstemp(pattern.data());
@@ -221,12 +221,12 @@ QByteArray effectiveSearchPath(const std::optional<QString>& configured)
 
 } // namespace
 
-std::optional<QString> ProcessLauncher::start_detached(const QString& program, const QStringList& arguments) const
+Result<> ProcessLauncher::startDetached(const QString& program, const QStringList& arguments) const
 {
     const QByteArray searchPath = effectiveSearchPath(m_searchPath);
     const Resolved resolved = resolveProgram(program, searchPath);
     if (resolved.error)
-        return osDescription(resolved.error);
+        return Failure {osDescription(resolved.error)};
 
     CStringArray argv = argumentVector(QFile::encodeName(program), arguments);
     CStringArray envp = environmentWithPath(searchPath);
@@ -235,17 +235,17 @@ std::optional<QString> ProcessLauncher::start_detached(const QString& program, c
     const int error
         = ::posix_spawn(&pid, resolved.path.constData(), nullptr, attributes.get(), argv.data(), envp.data());
     if (error != 0)
-        return osDescription(error);
+        return Failure {osDescription(error)};
 
     // Collect the exit whenever it comes; the thread is the only owner of the pid. The tool has
     // started either way, so a thread that cannot be had costs one zombie, not a failed command.
     try {
         std::thread([pid] { waitForExit(pid); }).detach();
     } catch (const std::system_error&) { }
-    return std::nullopt;
+    return {};
 }
 
-CapturedRun ProcessLauncher::run_captured(const QString& program, const QStringList& arguments) const
+CapturedRun ProcessLauncher::runCaptured(const QString& program, const QStringList& arguments) const
 {
     CapturedRun run;
     const QByteArray searchPath = effectiveSearchPath(m_searchPath);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,10 +35,10 @@ public:
     explicit ProcessLauncher(std::optional<QString> searchPath = std::nullopt);
 
     // Starts the program in a session of its own, with the host's standard streams, and returns at
-    // once: nothing when it started, otherwise the operating system's description of the failure.
+    // once; when it could not be started, the failure is the operating system's description of why.
     // The program outlives the host; its exit is collected in the background so that it never
     // lingers as a zombie.
-    std::optional<QString> start_detached(const QString& program, const QStringList& arguments) const;
+    Result<> startDetached(const QString& program, const QStringList& arguments) const;
 
     // Runs the program to its end with standard input from /dev/null and returns its exit status
     // and both outputs. Blocks the calling thread for as long as the program runs. The outputs
@@ -44,7 +46,7 @@ public:
     // host that stopped waiting for it (an installer when the program quits) is never killed by a
     // broken pipe; what a background child of the program writes after the program's exit is
     // not waited for.
-    CapturedRun run_captured(const QString& program, const QStringList& arguments) const;
+    CapturedRun runCaptured(const QString& program, const QStringList& arguments) const;
 
 private:
     std::optional<QString> m_searchPath;

@@ -16,6 +16,6 @@ ResourceDirLookup findInstalledResources(const QString& executableDir, HostPlatf
     const QString resources = installedResourceDir(executableDir, platform);
     const QString helpers = QDir(resources).filePath(u"helpers"_s);
     if (QFileInfo(helpers).isDir())
-        return {resources, {}};
-    return {{}, u"no helpers folder at "_s + helpers};
+        return resources;
+    return Failure {u"no helpers folder at "_s + helpers};
 }

@@ -1,20 +1,15 @@
 #pragma once
 
 #include "base/HostPlatform.h"
+#include "base/Result.h"
 
 #include <QString>
 
 #include <functional>
 
 // Where the application's resources lie (the folder holding "helpers/"), as the shell reports it:
-// the path, or the shell's description of why it cannot tell.
-struct ResourceDirLookup
-{
-    QString path;
-    QString error; // empty when path is valid
-
-    bool found() const { return error.isEmpty(); }
-};
+// the folder's path, or the shell's description of why it cannot tell.
+using ResourceDirLookup = Result<QString>;
 
 // Asked afresh by every install and uninstall, possibly from several worker threads at once.
 // Tests hand in a fixed folder.

@@ -104,19 +104,19 @@ WakeHelperManager::WakeHelperManager(const HelperPaths& paths, const ProcessLaun
     , m_resourceDir(std::move(resourceDir))
 { }
 
-bool WakeHelperManager::is_wake_helper_installed() const
+bool WakeHelperManager::isWakeHelperInstalled() const
 {
     return anyHelperInstalled(m_paths);
 }
 
-WakeHelperStatus WakeHelperManager::get_wake_helper_status() const
+WakeHelperStatus WakeHelperManager::wakeHelperStatus() const
 {
     WakeHelperStatus status;
     status.installed = anyHelperInstalled(m_paths);
     const HelperInstallation& selected = selectedInstallation(m_paths);
 
     const ToolCommand jobList = m_tools.jobList();
-    const CapturedRun jobs = m_launcher.run_captured(jobList.program, jobList.arguments);
+    const CapturedRun jobs = m_launcher.runCaptured(jobList.program, jobList.arguments);
     status.daemon_loaded = !jobs.startFailure && jobs.standardOutput.contains(selected.label);
 
     if (const auto content = readRegularFile(selected.scheduleFile, kMaxWakeScheduleBytes)) {
@@ -136,11 +136,11 @@ namespace {
 CommandReply runScript(const ResourceDirProvider& resourceDir, const ProcessLauncher& launcher,
     const PlatformTools& tools, const ScriptRun& texts)
 {
-    const ResourceDirLookup resources = resourceDir ? resourceDir() : ResourceDirLookup {{}, u"unknown"_s};
-    if (!resources.found())
-        return commandError(u"Resource dir error: "_s + resources.error);
+    const ResourceDirLookup resources = resourceDir ? resourceDir() : ResourceDirLookup(Failure {u"unknown"_s});
+    if (!resources)
+        return commandError(u"Resource dir error: "_s + resources.error());
 
-    const QString helpersDir = QDir(resources.path).absoluteFilePath(u"helpers"_s);
+    const QString helpersDir = QDir(resources.value()).absoluteFilePath(u"helpers"_s);
     const QString script = QDir(helpersDir).filePath(texts.script);
     if (!exists(script))
         return commandError(texts.notFound + script);
@@ -149,7 +149,7 @@ CommandReply runScript(const ResourceDirProvider& resourceDir, const ProcessLaun
     if (texts.passHelpersDir)
         bashArguments.append(helpersDir);
     const ToolCommand elevated = tools.runAsAdministrator(bashArguments);
-    const CapturedRun run = launcher.run_captured(elevated.program, elevated.arguments);
+    const CapturedRun run = launcher.runCaptured(elevated.program, elevated.arguments);
     if (run.startFailure)
         return commandError(texts.startFailed + *run.startFailure);
     if (run.exitStatus == 0)
@@ -161,7 +161,7 @@ CommandReply runScript(const ResourceDirProvider& resourceDir, const ProcessLaun
 
 } // namespace
 
-CommandReply WakeHelperManager::install_wake_helper() const
+CommandReply WakeHelperManager::installWakeHelper() const
 {
     return runScript(m_resourceDir, m_launcher, m_tools,
         ScriptRun {u"install.sh"_s, true, u"Install script not found at: "_s, u"Failed to run installer: "_s,
@@ -169,7 +169,7 @@ CommandReply WakeHelperManager::install_wake_helper() const
             u"Installation failed: "_s});
 }
 
-CommandReply WakeHelperManager::uninstall_wake_helper() const
+CommandReply WakeHelperManager::uninstallWakeHelper() const
 {
     return runScript(m_resourceDir, m_launcher, m_tools,
         ScriptRun {u"uninstall.sh"_s, false, u"Uninstall script not found at: "_s, u"Failed to run uninstaller: "_s,

@@ -44,19 +44,19 @@ public:
     WakeHelperManager(const HelperPaths& paths, const ProcessLauncher& launcher, const PlatformTools& tools,
         ResourceDirProvider resourceDir);
 
-    bool is_wake_helper_installed() const;
+    bool isWakeHelperInstalled() const;
     // Waits for the job-list tool. Degrades member by member, never fails. The schedule and the log
     // are read only when they are regular files (a FIFO or a link in the shared folder counts as
     // no file), so nothing but the tool can hold the answer up.
-    WakeHelperStatus get_wake_helper_status() const;
+    WakeHelperStatus wakeHelperStatus() const;
     // Runs "helpers/install.sh <helpers dir>" as administrator and waits, approval dialog included.
     // "Wake Helper installed successfully.\n<script output>"; errors "Resource dir error: ...",
     // "Install script not found at: ...", "Failed to run installer: ...",
     // "Installation canceled by the user.", "Installation failed: <script errors>".
-    CommandReply install_wake_helper() const;
+    CommandReply installWakeHelper() const;
     // Runs "helpers/uninstall.sh" as administrator and waits. "Wake Helper uninstalled
     // successfully."; errors as for install with "Uninstall"/"uninstaller"/"Uninstallation".
-    CommandReply uninstall_wake_helper() const;
+    CommandReply uninstallWakeHelper() const;
 
 private:
     const HelperPaths& m_paths;

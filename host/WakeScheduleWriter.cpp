@@ -62,7 +62,7 @@ WakeScheduleWriter::WakeScheduleWriter(const HelperPaths& paths, const Clock& cl
     , m_clock(clock)
 { }
 
-CommandReply WakeScheduleWriter::update_wake_schedule(const std::optional<QString>& nextWake,
+CommandReply WakeScheduleWriter::updateWakeSchedule(const std::optional<QString>& nextWake,
     const std::optional<QString>& alarmTime, const std::optional<QString>& label) const
 {
     const FittedSchedule fitted = fitForTheHelper({nextWake, nextWake.has_value(), alarmTime, label});
@@ -70,21 +70,21 @@ CommandReply WakeScheduleWriter::update_wake_schedule(const std::optional<QStrin
         return commandError(u"Cannot write schedule: "_s + fitted.error);
 
     const HelperInstallation& installation = selectedInstallation(m_paths);
-    if (const auto failure = createDirectories(installation.dataDir))
-        return commandError(u"Cannot create directory: "_s + *failure);
+    if (const Result<> made = createDirectories(installation.dataDir); !made)
+        return commandError(u"Cannot create directory: "_s + made.error());
     // World-writable so every user's instance can write the schedule, sticky so no user can delete or
     // replace another's file in it (the install script creates the folder the same way).
     (void)setFolderMode(installation.dataDir, 01777);
 
-    if (const auto failure = replaceFileContent(installation.scheduleFile, fitted.bytes, 0666))
-        return commandError(u"Cannot write schedule: "_s + *failure);
+    if (const Result<> written = replaceFileContent(installation.scheduleFile, fitted.bytes, 0666); !written)
+        return commandError(u"Cannot write schedule: "_s + written.error());
 
     if (nextWake)
         return commandResult(QString(u"Wake schedule updated: "_s + *nextWake));
     return commandResult(u"Wake schedule disabled"_s);
 }
 
-CommandReply WakeScheduleWriter::schedule_wake(std::uint8_t hour, std::uint8_t minute) const
+CommandReply WakeScheduleWriter::scheduleWake(std::uint8_t hour, std::uint8_t minute) const
 {
     if (hour > 23 || minute > 59) {
         return commandError(u"Invalid wake time: hour %1 and minute %2 given, the hour must be 0 to 23 and the "
@@ -100,7 +100,7 @@ CommandReply WakeScheduleWriter::schedule_wake(std::uint8_t hour, std::uint8_t m
     const HelperInstallation& installation = selectedInstallation(m_paths);
     (void)createDirectories(installation.dataDir); // a failure shows up as the write's error
     const WakeSchedule schedule {nextWake, true, alarmTime, std::nullopt};
-    if (const auto failure = replaceFileContent(installation.scheduleFile, writeWakeSchedule(schedule)))
-        return commandError(u"Write error: "_s + *failure);
+    if (const Result<> written = replaceFileContent(installation.scheduleFile, writeWakeSchedule(schedule)); !written)
+        return commandError(u"Write error: "_s + written.error());
     return commandResult(QString(u"Wake scheduled for "_s + nextWake));
 }

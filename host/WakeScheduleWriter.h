@@ -25,7 +25,7 @@ public:
     // texts too long even without a label are refused, leaving the file as it was.
     // "Wake schedule updated: <nextWake>" or "Wake schedule disabled"; errors
     // "Cannot create directory: <reason>", "Cannot write schedule: <reason>".
-    CommandReply update_wake_schedule(const std::optional<QString>& nextWake, const std::optional<QString>& alarmTime,
+    CommandReply updateWakeSchedule(const std::optional<QString>& nextWake, const std::optional<QString>& alarmTime,
         const std::optional<QString>& label) const;
 
     // Schedules a wake at the next hour:minute:00 on the local wall clock: today when that time is
@@ -35,7 +35,7 @@ public:
     // a repeated hour the time counts as ahead again while the clock shows an earlier time.
     // "Wake scheduled for <YYYY-MM-DDTHH:MM:SS>"; errors "Invalid wake time: ..." (hour above 23 or
     // minute above 59, nothing written), "Write error: <reason>". Sets no permission bits.
-    CommandReply schedule_wake(std::uint8_t hour, std::uint8_t minute) const;
+    CommandReply scheduleWake(std::uint8_t hour, std::uint8_t minute) const;
 
 private:
     const HelperPaths& m_paths;

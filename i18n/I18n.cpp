@@ -41,7 +41,7 @@ void I18n::setLanguage(const QString& language, bool persist)
         m_preferences->saveLanguage(m_language);
     apply();
     reportToHost();
-    Q_EMIT languageChanged(m_language);
+    emit languageChanged(m_language);
 }
 
 QString I18n::t(const QString& key, const QVariantMap& values) const

@@ -54,7 +54,7 @@ public:
     // Fills the whole window in the current language.
     void apply() const;
 
-Q_SIGNALS:
+signals:
     // After every setLanguage(), with the new language ("en" or "de"): redraw texts built by code.
     void languageChanged(const QString& language);
 

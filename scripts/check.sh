@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds Lerchruf and runs every test: the normal build with
+# Sets up a fresh Debian 12 machine, checks that the C++ files are clang-formatted, builds Lerchruf
+# and runs every test: the normal build with
 # warnings as errors, the Debian package made from it, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the libFuzzer targets for a minute each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 bash scripts/install-deps.sh
+
+echo "== formatting =="
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 

@@ -10,6 +10,8 @@ packages=(
     qt6-qpa-plugins libqt6multimedia6 libpulse0 tzdata
     # runtime on Linux: the desktop notification tool (notify-send) that tells of a missed alarm
     libnotify-bin
+    # checks: the formatter (Debian 12's clang-format 14) and the list of tracked files
+    clang-format git
     # tests: fuzzers (clang + libFuzzer), a sound server with a null sink, a virtual display
     clang libclang-rt-14-dev pulseaudio pulseaudio-utils xvfb xauth util-linux
     # the Debian package: CPack's dependency scan, desktop entry and AppStream validators

@@ -60,7 +60,7 @@ AppContext buildAppContext()
     pthread_attr_destroy(&attributes);
     if (!created)
         qFatal("unable to create thread with 8MiB stack");
-#ifdef __linux__
+#ifdef Q_OS_LINUX
     pthread_setname_np(thread, "app-context");
 #endif
     pthread_join(thread, nullptr);

@@ -58,8 +58,8 @@ int run()
     // 2. The menu bar in the system language, before any window shows. Failing here is fatal.
     const ProcessLauncher launcher;
     MenuBarHolder menu;
-    if (const std::optional<QString> error = menu.set_menu_language(systemMenuLanguage(launcher)))
-        qFatal("error while running the application: %s", qPrintable(*error));
+    if (const Result<> set = menu.setMenuLanguage(systemMenuLanguage(launcher)); !set)
+        qFatal("error while running the application: %s", qPrintable(set.error()));
     menu.setShortcutWindow(&window);
 
     // 3. The host: its command table, reached by the interface through an asynchronous caller.

@@ -79,7 +79,7 @@ void benchTick(const QString& dir, int count, double goalUs)
     Storage storage(store);
     ManualClock clock(QDateTime(QDate(2025, 3, 3), QTime(3, 0, 0, 5)));
     AlarmManager manager(storage, clock);
-    storage.set(AlarmManager::STORAGE_KEY, alarms(count));
+    storage.set(AlarmManager::kStorageKey, alarms(count));
     manager.getAlarms(); // loads the list
     SilentSound sound;
     AlarmEngine engine(manager, sound, clock);
@@ -111,7 +111,7 @@ void benchAddAlarm(const QString& dir)
     KeyValueStore store(path);
     Storage storage(store);
     ManualClock clock;
-    storage.set(AlarmManager::STORAGE_KEY, alarms(100));
+    storage.set(AlarmManager::kStorageKey, alarms(100));
     AlarmManager manager(storage, clock);
     const QJsonObject data {{u"time"_s, u"06:45"_s}, {u"label"_s, u"Gym"_s}, {u"days"_s, QJsonArray {u"sa"_s}}};
     std::vector<double> samples;

@@ -67,7 +67,7 @@ AboutContent aboutContent()
     return {productName, version.isEmpty() ? QStringLiteral(LERCHRUF_VERSION) : version};
 }
 
-MenuBuildResult build_macos_menu(const QString& language)
+MenuBuildResult buildMacosMenu(const QString& language)
 {
     return buildMenuBar(language, nativeHostPlatform());
 }
@@ -75,7 +75,7 @@ MenuBuildResult build_macos_menu(const QString& language)
 MenuBuildResult buildMenuBar(const QString& language, HostPlatform platform)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return {nullptr, u"Menus need a running widget application"_s};
+        return Failure {u"Menus need a running widget application"_s};
 
     const MenuLabels labels = MenuLabels::forLanguage(language);
     auto bar = std::make_unique<QMenuBar>(nullptr);
@@ -118,7 +118,7 @@ MenuBuildResult buildMenuBar(const QString& language, HostPlatform platform)
     addAction(window, labels.close, QKeySequence::keyBindings(QKeySequence::Close), QAction::NoRole,
         [] { onActiveWindow([](QWidget* w) { w->close(); }); });
 
-    return {std::move(bar), QString()};
+    return MenuBuildResult(std::move(bar));
 }
 
 void installMenuShortcuts(QWidget* window, const QMenuBar& bar)

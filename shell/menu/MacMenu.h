@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/HostPlatform.h"
+#include "base/Result.h"
 
 #include <QMenuBar>
 #include <QString>
@@ -9,12 +10,8 @@
 
 class QWidget;
 
-// A built menu bar, or the reason it could not be built.
-struct MenuBuildResult
-{
-    std::unique_ptr<QMenuBar> menuBar; // null on failure
-    QString error; // the reason, when menuBar is null
-};
+// A built menu bar (never null), or the reason it could not be built.
+using MenuBuildResult = Result<std::unique_ptr<QMenuBar>>;
 
 // What the About box shows, the same in every language.
 struct AboutContent
@@ -43,7 +40,7 @@ AboutContent aboutContent();
 // is no widget application to create menus in.
 MenuBuildResult buildMenuBar(const QString& language, HostPlatform platform);
 // buildMenuBar() for the platform this build runs on.
-MenuBuildResult build_macos_menu(const QString& language);
+MenuBuildResult buildMacosMenu(const QString& language);
 
 // Lets the shortcuts of bar's actions work while window is active. Needed where a parentless menu bar
 // is not shown (Linux); harmless on macOS. The actions leave window again when bar is deleted.

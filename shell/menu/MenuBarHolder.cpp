@@ -19,30 +19,30 @@ MenuBarHolder::~MenuBarHolder()
     QCoreApplication::removeTranslator(&m_applicationMenu);
 }
 
-std::optional<QString> MenuBarHolder::set_menu_language(const QString& language)
+Result<> MenuBarHolder::setMenuLanguage(const QString& language)
 {
-    const QString code = normalize_language(language);
+    const QString code = normalizeLanguage(language);
     // Qt titles its application menu afresh when a bar is installed, so the texts change first.
     const QString previous = m_applicationMenu.language();
     m_applicationMenu.setLanguage(code);
     MenuBuildResult built = m_build(code);
-    if (!built.menuBar) {
+    if (!built) {
         m_applicationMenu.setLanguage(previous);
-        return built.error;
+        return Failure {built.error()};
     }
     // The new bar exists before the old one goes, so that a bar is in place at every moment.
-    m_menuBar = std::move(built.menuBar);
+    m_menuBar = std::move(built).value();
     if (m_shortcutWindow)
         installMenuShortcuts(m_shortcutWindow, *m_menuBar);
-    return std::nullopt;
+    return {};
 }
 
 MenuBarHolder::LanguageHook MenuBarHolder::languageHook()
 {
-    return [self = QPointer<MenuBarHolder>(this)](const QString& language) -> std::optional<QString> {
+    return [self = QPointer<MenuBarHolder>(this)](const QString& language) -> Result<> {
         if (!self)
-            return QStringLiteral("The menu bar is gone");
-        return self->set_menu_language(language);
+            return Failure {QStringLiteral("The menu bar is gone")};
+        return self->setMenuLanguage(language);
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "shell/menu/ApplicationMenuTranslator.h"
 #include "shell/menu/MacMenu.h"
 
@@ -18,7 +19,7 @@ class QWidget;
 // main thread only (the command bridge hands "set_menu_language" there).
 //
 // At start the shell installs the bar in the system language, and a failure there is fatal:
-//     if (auto error = holder.set_menu_language(systemMenuLanguage(launcher))) ...
+//     if (const Result<> set = holder.setMenuLanguage(systemMenuLanguage(launcher)); !set) ...
 // After that the command "set_menu_language" reaches it through languageHook(), which is the
 // bridge's HostSetup::setMenuLanguage.
 // It also installs, for its lifetime, the translator that gives the application menu Qt draws on
@@ -28,21 +29,21 @@ class MenuBarHolder final : public QObject
 public:
     using Builder = std::function<MenuBuildResult(const QString& language)>;
     // The host's hook for the command "set_menu_language": nothing on success, else the error text.
-    using LanguageHook = std::function<std::optional<QString>(const QString& language)>;
+    using LanguageHook = std::function<Result<>(const QString& language)>;
 
-    explicit MenuBarHolder(Builder build = build_macos_menu, QObject* parent = nullptr);
+    explicit MenuBarHolder(Builder build = buildMacosMenu, QObject* parent = nullptr);
     ~MenuBarHolder() override;
 
-    // Builds a menu bar in normalize_language(language) and installs it in place of the one in use,
+    // Builds a menu bar in normalizeLanguage(language) and installs it in place of the one in use,
     // which is released. A failed build leaves the bar in use as it was and gives the build's error.
-    std::optional<QString> set_menu_language(const QString& language);
-    // set_menu_language() as the hook the host's command table calls.
+    Result<> setMenuLanguage(const QString& language);
+    // setMenuLanguage() as the hook the host's command table calls.
     LanguageHook languageHook();
 
     // The window that carries the bar's shortcuts (see installMenuShortcuts); they follow every rebuild.
     void setShortcutWindow(QWidget* window);
 
-    // The bar in use, null before the first successful set_menu_language().
+    // The bar in use, null before the first successful setMenuLanguage().
     QMenuBar* menuBar() const { return m_menuBar.get(); }
 
 private:

@@ -28,7 +28,7 @@ QStringView trimUnicodeWhiteSpace(QStringView text)
 
 } // namespace
 
-QString normalize_language(const QString& tag)
+QString normalizeLanguage(const QString& tag)
 {
     const QStringView trimmed = trimUnicodeWhiteSpace(tag);
     if (trimmed.isEmpty())
@@ -63,7 +63,7 @@ std::optional<QString> firstQuotedEntry(const QString& output)
 QString languageFromAppleLanguages(const QString& output)
 {
     const std::optional<QString> entry = firstQuotedEntry(output);
-    return entry ? normalize_language(*entry) : u"en"_s;
+    return entry ? normalizeLanguage(*entry) : u"en"_s;
 }
 
 QString renderAsAppleLanguages(const QStringList& tags)
@@ -77,7 +77,7 @@ QString renderAsAppleLanguages(const QStringList& tags)
 
 QString systemLanguageFromDefaults(const ProcessLauncher& launcher)
 {
-    const CapturedRun run = launcher.run_captured(u"defaults"_s, {u"read"_s, u"-g"_s, u"AppleLanguages"_s});
+    const CapturedRun run = launcher.runCaptured(u"defaults"_s, {u"read"_s, u"-g"_s, u"AppleLanguages"_s});
     if (!run.succeeded())
         return u"en"_s;
     return languageFromAppleLanguages(run.standardOutput);

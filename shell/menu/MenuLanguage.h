@@ -12,7 +12,7 @@ class ProcessLauncher;
 // Maps any language tag to "de" or "en". Unicode white space is trimmed from both ends (white space
 // inside stays), ASCII capitals are lowered (nothing else is), and the result is "de" exactly when
 // the first two bytes of what is left are "de". Never fails.
-QString normalize_language(const QString& tag);
+QString normalizeLanguage(const QString& tag);
 
 // The output of `defaults read -g AppleLanguages` (a list with one quoted tag per line; the process
 // launcher has decoded it as UTF-8 with invalid bytes replaced): the text between the first pair of

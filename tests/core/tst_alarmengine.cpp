@@ -3,6 +3,7 @@
 #include "core/Storage.h"
 #include "tests/core/CoreDoubles.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/TimeZoneScope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,7 +77,6 @@ class TestAlarmEngine : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { qputenv("TZ", "Europe/Berlin"), tzset(); }
 
     void startRingsAtOnceAndTicksJustAfterEachSecond()
     {
@@ -604,6 +604,9 @@ private slots:
         QCOMPARE(clock.pendingTimers(), 0); // the engine took its tick and snoozes with it
         QCOMPARE(sound.plays.size(), 3);
     }
+
+private:
+    TimeZoneScope m_zone {"Europe/Berlin"};
 };
 
 QTEST_GUILESS_MAIN(TestAlarmEngine)

@@ -31,7 +31,7 @@ QStringList ids(const QList<QJsonObject>& alarms)
     return result;
 }
 
-const QString STORED_KEY = u"rezede-rur-rezede-rur-alarms"_s;
+const QString kStoredKey = u"rezede-rur-rezede-rur-alarms"_s;
 
 } // namespace
 
@@ -53,7 +53,7 @@ class TestAlarmManager : public QObject
             manager.emplace(storage, clock);
             return *manager;
         }
-        QString stored() const { return store.value(STORED_KEY).value_or(u"<absent>"_s); }
+        QString stored() const { return store.value(kStoredKey).value_or(u"<absent>"_s); }
     };
 
     QString path() const { return m_dir.filePath(u"Lerchruf.conf"_s); }
@@ -271,10 +271,10 @@ private slots:
         AlarmManager& manager = f.open();
         QVERIFY(manager.getAlarms().isEmpty());
         // Someone else writes the list while this one is empty: the next listing sees it.
-        QVERIFY(f.storage.set(AlarmManager::STORAGE_KEY, QJsonArray {QJsonObject {{u"id"_s, u"x"_s}}}));
+        QVERIFY(f.storage.set(AlarmManager::kStorageKey, QJsonArray {QJsonObject {{u"id"_s, u"x"_s}}}));
         QCOMPARE(ids(manager.getAlarms()), QStringList {u"x"_s});
         // A non-empty list is not reloaded.
-        QVERIFY(f.storage.set(AlarmManager::STORAGE_KEY, QJsonArray {}));
+        QVERIFY(f.storage.set(AlarmManager::kStorageKey, QJsonArray {}));
         QCOMPARE(ids(manager.getAlarms()), QStringList {u"x"_s});
         QCOMPARE(manager.getAlarm(u"x"_s)->value("id"_L1), QJsonValue(u"x"_s));
     }
@@ -292,7 +292,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, loadErrorsPerRead);
         Fixture f(path());
-        QVERIFY(f.store.setValue(STORED_KEY, stored));
+        QVERIFY(f.store.setValue(kStoredKey, stored));
         const auto expectLoadErrors = [&] {
             for (int i = 0; i < loadErrorsPerRead; ++i)
                 QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^Load error: "_s));
@@ -311,7 +311,7 @@ private slots:
     void recordsOfAnyShapeAreKept()
     {
         Fixture f(path());
-        QVERIFY(f.store.setValue(STORED_KEY,
+        QVERIFY(f.store.setValue(kStoredKey,
             u"[{\"id\":\"nodays\",\"time\":\"07:00\"},5,{\"id\":\"notime\",\"days\":\"mo\"},"
             "{\"id\":\"num\",\"time\":700,\"volume\":0.55}]"_s));
         AlarmManager& manager = f.open();

@@ -49,7 +49,7 @@ QDateTime at(int y, int m, int d, int h, int min, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::LocalTime);
 }
 
-const char* WEEKDAY_0700 = R"([{"id":"a","time":"07:00","enabled":true,"days":["mo","di","mi","do","fr"]}])";
+const char* kWeekday0700 = R"([{"id":"a","time":"07:00","enabled":true,"days":["mo","di","mi","do","fr"]}])";
 
 } // namespace
 
@@ -72,10 +72,10 @@ private slots:
         const QByteArray berlin = "Europe/Berlin";
         // (dates are given as y/m/d h:min[:s] and built in the zone by the test)
         QTest::newRow("Monday 08:00, weekdays 07:00 -> tomorrow")
-            << berlin << QDateTime(QDate(2025, 3, 3), QTime(8, 0)) << QByteArray(WEEKDAY_0700) << u"a"_s
+            << berlin << QDateTime(QDate(2025, 3, 3), QTime(8, 0)) << QByteArray(kWeekday0700) << u"a"_s
             << u"Tomorrow, 07:00"_s << u"2025-03-04T07:00:00"_s << 1;
         QTest::newRow("Friday 08:00, weekdays 07:00 -> Monday")
-            << berlin << QDateTime(QDate(2025, 3, 7), QTime(8, 0)) << QByteArray(WEEKDAY_0700) << u"a"_s
+            << berlin << QDateTime(QDate(2025, 3, 7), QTime(8, 0)) << QByteArray(kWeekday0700) << u"a"_s
             << u"Monday, 07:00"_s << u"2025-03-10T07:00:00"_s << 3;
         QTest::newRow("Monday 07:00:30, only Monday 07:00 -> next week")
             << berlin << QDateTime(QDate(2025, 3, 3), QTime(7, 0, 30))
@@ -150,7 +150,7 @@ private slots:
             << QByteArray(R"([{"id":"a","time":"07:00","enabled":true,"days":["fr"]}])") << u"a"_s << u"Friday, 07:00"_s
             << u"2025-04-04T07:00:00"_s << 7;
         QTest::newRow("far from Berlin") << QByteArray("Pacific/Auckland")
-                                         << QDateTime(QDate(2025, 3, 3), QTime(23, 59)) << QByteArray(WEEKDAY_0700)
+                                         << QDateTime(QDate(2025, 3, 3), QTime(23, 59)) << QByteArray(kWeekday0700)
                                          << u"a"_s << u"Tomorrow, 07:00"_s << u"2025-03-04T07:00:00"_s << 1;
     }
     void nextAlarmStatusAndWakeDate()
@@ -205,10 +205,10 @@ private slots:
         QTest::addColumn<QByteArray>("expectedRequest"); // empty: nothing sent
         QTest::addColumn<CommandReply>("updated");
         QTest::addColumn<QString>("console");
-        QTest::newRow("helper not installed") << CommandReply {true, false, {}} << QByteArray(WEEKDAY_0700)
+        QTest::newRow("helper not installed") << CommandReply {true, false, {}} << QByteArray(kWeekday0700)
                                               << QByteArray() << CommandReply {} << QString();
         QTest::newRow("installed, next alarm synced")
-            << CommandReply {true, true, {}} << QByteArray(WEEKDAY_0700)
+            << CommandReply {true, true, {}} << QByteArray(kWeekday0700)
             << QByteArray(R"({"nextWake":"2025-03-04T07:00:00","alarmTime":"07:00","label":"Alarm"})")
             << CommandReply {true, QJsonValue::Null, {}} << u"Wake schedule synced: 2025-03-04T07:00:00 (in 1 days)"_s;
         QTest::newRow("installed, no active alarm clears")
@@ -217,10 +217,10 @@ private slots:
             << QByteArray(R"({"nextWake":null,"alarmTime":null,"label":null})")
             << CommandReply {true, QJsonValue::Null, {}} << u"Wake schedule cleared - no active alarms"_s;
         QTest::newRow("status query fails")
-            << CommandReply {false, {}, u"Failed to run launchctl"_s} << QByteArray(WEEKDAY_0700) << QByteArray()
+            << CommandReply {false, {}, u"Failed to run launchctl"_s} << QByteArray(kWeekday0700) << QByteArray()
             << CommandReply {} << u"Sync wake schedule error: Failed to run launchctl"_s;
         QTest::newRow("writing the schedule fails")
-            << CommandReply {true, true, {}} << QByteArray(WEEKDAY_0700)
+            << CommandReply {true, true, {}} << QByteArray(kWeekday0700)
             << QByteArray(R"({"nextWake":"2025-03-04T07:00:00","alarmTime":"07:00","label":"Alarm"})")
             << CommandReply {false, {}, u"Failed to write schedule: disk full"_s}
             << u"Sync wake schedule error: Failed to write schedule: disk full"_s;
@@ -290,7 +290,7 @@ private slots:
         Storage storage(store);
         ManualClock clock(at(2025, 3, 3, 8, 0));
         AlarmManager manager(storage, clock);
-        QVERIFY(manager.importAlarms(QString::fromUtf8(WEEKDAY_0700)));
+        QVERIFY(manager.importAlarms(QString::fromUtf8(kWeekday0700)));
         RecordingBridge bridge;
         WakeScheduleSync sync(manager, clock, &bridge, catalogue(u"en"_s));
         sync.syncWakeSchedule();

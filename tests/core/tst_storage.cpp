@@ -99,7 +99,7 @@ private slots:
         QFETCH(bool, loadError);
         KeyValueStore store(path());
         if (stored)
-            QVERIFY(store.setValue(Storage::PREFIX + u"k"_s, *stored));
+            QVERIFY(store.setValue(Storage::kPrefix + u"k"_s, *stored));
         if (loadError)
             QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(u"^Load error: .+"_s));
         QCOMPARE(Storage(store).get(u"k"_s), expected);
@@ -167,7 +167,7 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         if (existing == u"file"_s) {
             KeyValueStore writer(path);
-            QVERIFY(writer.setValue(Storage::PREFIX + u"k"_s, u"1"_s));
+            QVERIFY(writer.setValue(Storage::kPrefix + u"k"_s, u"1"_s));
         }
         if (existing == u"blocker"_s) {
             QFile blocker(dir.filePath(u"blocker"_s));

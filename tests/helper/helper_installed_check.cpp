@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     const HelperPaths paths(args[1], platform);
     const ProcessLauncher launcher;
     const PlatformTools tools(platform);
-    const WakeHelperManager manager(paths, launcher, tools, [] { return ResourceDirLookup {}; });
-    QTextStream(stdout) << (manager.is_wake_helper_installed() ? "true" : "false") << '\n';
+    const WakeHelperManager manager(paths, launcher, tools, [] { return ResourceDirLookup(QString()); });
+    QTextStream(stdout) << (manager.isWakeHelperInstalled() ? "true" : "false") << '\n';
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "helper/ScheduleFile.h"
 #include "host/WakeScheduleWriter.h"
 #include "schedule/HelperPaths.h"
+#include "tests/support/TimeZoneScope.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,12 +59,13 @@ private slots:
     void readsOnlyARegularFileInPlace();
     void readsWhatTheHostWrites_data();
     void readsWhatTheHostWrites();
+
+private:
+    TimeZoneScope m_zone {"Europe/Berlin"};
 };
 
 void TestScheduleFile::initTestCase()
 {
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
     QVERIFY2(QDateTime(QDate(2025, 3, 30), QTime(12, 0)).offsetFromUtc() == 7200,
         "the Europe/Berlin time zone is needed (tzdata)");
 }
@@ -265,7 +267,7 @@ void TestScheduleFile::readsWhatTheHostWrites()
     if (!whole)
         QTest::ignoreMessage(
             QtWarningMsg, QRegularExpression(u"^Wake schedule label shortened from \\d+ to \\d+ characters"_s));
-    const CommandReply reply = WakeScheduleWriter(paths, clock).update_wake_schedule(nextWake, u"06:30"_s, label);
+    const CommandReply reply = WakeScheduleWriter(paths, clock).updateWakeSchedule(nextWake, u"06:30"_s, label);
     QVERIFY2(reply.ok, qPrintable(reply.error));
     QCOMPARE(reply.value.toString(), u"Wake schedule updated: "_s + nextWake);
 

@@ -31,7 +31,7 @@ std::shared_ptr<CommandBridge> makeBridge(const QString& root, const QString& bi
     setup.platform = platform;
     setup.pathRoot = root;
     setup.searchPath = binDir;
-    setup.resourceDir = [root] { return ResourceDirLookup {QDir(root).filePath(u"resources"_s), {}}; };
+    setup.resourceDir = [root] { return ResourceDirLookup(QDir(root).filePath(u"resources"_s)); };
     setup.clock = clock;
     setup.setMenuLanguage = std::move(menu);
     return std::make_shared<CommandBridge>(std::move(setup));
@@ -41,11 +41,11 @@ struct Fixture
 {
     explicit Fixture(HostPlatform platform = HostPlatform::MacOS)
     {
-        caller = std::make_unique<AsyncCommandCaller>(makeBridge(
-            root.path(), tools.binDir(), platform, &clock, [this](const QString& language) -> std::optional<QString> {
+        caller = std::make_unique<AsyncCommandCaller>(
+            makeBridge(root.path(), tools.binDir(), platform, &clock, [this](const QString& language) -> Result<> {
                 menuThread = QThread::currentThread();
                 menuLanguages.append(language);
-                return std::nullopt;
+                return {};
             }));
     }
 
@@ -367,7 +367,7 @@ void TestAsyncCommandCaller::destroyingTheCallerNeverWaitsForARunningCommand()
 
 namespace {
 
-constexpr char quitWhileBusyMode[] = "--quit-while-busy";
+constexpr char kQuitWhileBusyMode[] = "--quit-while-busy";
 
 // The child process of quittingLeavesARunningInstallerToFinish: the host as the program sets it up,
 // an install and a status query sent, then the program ends as it does when its window closes (the
@@ -407,8 +407,8 @@ void TestAsyncCommandCaller::quittingLeavesARunningInstallerToFinish()
 
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(
-        QCoreApplication::applicationFilePath(), {QString::fromLatin1(quitWhileBusyMode), root.path(), tools.binDir()});
+    program.start(QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(kQuitWhileBusyMode), root.path(), tools.binDir()});
     QVERIFY2(program.waitForStarted(20000), qPrintable(program.errorString()));
     QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"pkexec"_s).size(), 1, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"systemctl"_s).size(), 1, 20000);
@@ -425,7 +425,7 @@ void TestAsyncCommandCaller::quittingLeavesARunningInstallerToFinish()
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], quitWhileBusyMode) == 0)
+    if (argc == 4 && std::strcmp(argv[1], kQuitWhileBusyMode) == 0)
         return quitWhileBusy(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     QCoreApplication app(argc, argv);
     TestAsyncCommandCaller test;

@@ -58,7 +58,7 @@ struct Fixture
         setup.platform = platform;
         setup.pathRoot = root.path();
         setup.searchPath = tools.binDir();
-        setup.resourceDir = [this] { return ResourceDirLookup {root.filePath(u"resources"_s), {}}; };
+        setup.resourceDir = [this] { return ResourceDirLookup(root.filePath(u"resources"_s)); };
         setup.clock = &clock;
         setup.setMenuLanguage = std::move(menu);
         bridge = std::make_unique<CommandBridge>(std::move(setup));
@@ -337,11 +337,11 @@ void TestCommandBridge::setMenuLanguage()
     QFETCH(QString, language);
     QFETCH(QByteArray, reply);
     QStringList seen;
-    Fixture f(HostPlatform::MacOS, [&seen](const QString& l) -> std::optional<QString> {
+    Fixture f(HostPlatform::MacOS, [&seen](const QString& l) -> Result<> {
         seen.append(l);
         if (l == u"fail"_s)
-            return u"menu bar refused"_s;
-        return std::nullopt;
+            return Failure {u"menu bar refused"_s};
+        return {};
     });
     QJsonObject arguments {{u"language"_s, language}};
     QCOMPARE(replyText(f.bridge->answer(u"set_menu_language"_s, arguments)), reply);
@@ -351,9 +351,9 @@ void TestCommandBridge::setMenuLanguage()
 void TestCommandBridge::setMenuLanguageFromAWorkerRunsOnTheMainThread()
 {
     QThread* menuThread = nullptr;
-    Fixture f(HostPlatform::MacOS, [&menuThread](const QString&) -> std::optional<QString> {
+    Fixture f(HostPlatform::MacOS, [&menuThread](const QString&) -> Result<> {
         menuThread = QThread::currentThread();
-        return std::nullopt;
+        return {};
     });
     CommandReply reply;
     bool done = false;
@@ -426,7 +426,7 @@ void TestCommandBridge::wrongTypesForEveryCommandNeverCrash()
     int menuCalls = 0;
     Fixture f(HostPlatform::Linux, [&menuCalls](const QString&) {
         ++menuCalls;
-        return std::optional<QString>();
+        return Result<>();
     });
     // Every other argument is valid, so the wrong one alone decides.
     QJsonObject arguments {{u"minutes"_s, 1}, {u"hour"_s, 1}, {u"minute"_s, 1}, {u"nextWake"_s, u"x"_s},

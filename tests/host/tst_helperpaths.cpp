@@ -132,11 +132,11 @@ void TestHelperPaths::foundBesideTheProgram()
 
     const ResourceDirLookup lookup = findInstalledResources(fixture.filePath(programDir), HostPlatform::Linux);
     if (resources.isEmpty()) {
-        QVERIFY(!lookup.found());
-        QCOMPARE(lookup.error, u"no helpers folder at "_s + fixture.filePath(u"usr/share/lerchruf/helpers"_s));
+        QVERIFY(!lookup.ok());
+        QCOMPARE(lookup.error(), u"no helpers folder at "_s + fixture.filePath(u"usr/share/lerchruf/helpers"_s));
     } else {
-        QVERIFY2(lookup.found(), qPrintable(lookup.error));
-        QCOMPARE(lookup.path, fixture.filePath(resources));
+        QVERIFY2(lookup.ok(), qPrintable(lookup.error()));
+        QCOMPARE(lookup.value(), fixture.filePath(resources));
     }
 }
 

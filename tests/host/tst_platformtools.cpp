@@ -154,7 +154,7 @@ void TestPlatformTools::elevatedCommandLineSurvivesQuoting()
 
     StubTools tools;
     tools.add(u"bash"_s);
-    const CapturedRun run = ProcessLauncher(tools.binDir()).run_captured(u"/bin/sh"_s, {u"-c"_s, commandLine});
+    const CapturedRun run = ProcessLauncher(tools.binDir()).runCaptured(u"/bin/sh"_s, {u"-c"_s, commandLine});
     QCOMPARE(run.exitStatus, 0);
     QCOMPARE(tools.calls(u"bash"_s), QList<QStringList> {(QStringList {script, helpers})});
 }

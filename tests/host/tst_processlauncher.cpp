@@ -1,5 +1,6 @@
 #include "host/ProcessLauncher.h"
 #include "tests/host/StubTools.h"
+#include "tests/support/FailureOf.h"
 
 #include <QDir>
 #include <QTest>
@@ -31,7 +32,7 @@ void TestProcessLauncher::startDetachedPassesArgumentsUnchanged()
     const ProcessLauncher launcher(tools.binDir());
     const QStringList arguments {
         u"-d"_s, u""_s, u"two words"_s, u"'single' \"double\" $HOME `x` \\"_s, u"line\nbreak"_s, u"Wecker ☀"_s};
-    QCOMPARE(launcher.start_detached(u"tool"_s, arguments), std::nullopt);
+    QCOMPARE(failureOf(launcher.startDetached(u"tool"_s, arguments)), std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"tool"_s).size(), 1, 20000);
     QCOMPARE(tools.calls(u"tool"_s).constFirst(), arguments);
 }
@@ -55,8 +56,8 @@ void TestProcessLauncher::startFailures()
     tools.addNotExecutable(u"plain"_s);
     QDir(tools.binDir()).mkdir(u"folder"_s);
     const ProcessLauncher launcher(tools.binDir());
-    QCOMPARE(launcher.start_detached(program, {u"-u"_s}), std::optional(description));
-    const CapturedRun run = launcher.run_captured(program, {});
+    QCOMPARE(failureOf(launcher.startDetached(program, {u"-u"_s})), std::optional(description));
+    const CapturedRun run = launcher.runCaptured(program, {});
     QCOMPARE(run.startFailure, std::optional(description));
     QVERIFY(!run.succeeded());
 }
@@ -95,7 +96,7 @@ void TestProcessLauncher::runCaptured()
     QFETCH(QByteArray, shell);
     StubTools tools;
     tools.add(u"tool"_s, exitStatus, out, err, shell);
-    const CapturedRun run = ProcessLauncher(tools.binDir()).run_captured(u"tool"_s, {u"list"_s});
+    const CapturedRun run = ProcessLauncher(tools.binDir()).runCaptured(u"tool"_s, {u"list"_s});
     QCOMPARE(run.startFailure, std::nullopt);
     QTEST(run.exitStatus, "expectedStatus");
     QTEST(run.standardOutput, "expectedOut");
@@ -110,7 +111,7 @@ void TestProcessLauncher::runCapturedDrainsBothStreams()
     tools.add(u"tool"_s, 0, {}, {},
         "i=0; while [ $i -lt 2000 ]; do echo 'a line of some length for the output stream ...............'; "
         "echo 'and one for the error stream ........................................' >&2; i=$((i+1)); done");
-    const CapturedRun run = ProcessLauncher(tools.binDir()).run_captured(u"tool"_s, {});
+    const CapturedRun run = ProcessLauncher(tools.binDir()).runCaptured(u"tool"_s, {});
     QCOMPARE(run.exitStatus, 0);
     QCOMPARE(run.standardOutput.count(u'\n'), 2000);
     QCOMPARE(run.standardError.count(u'\n'), 2000);
@@ -131,7 +132,7 @@ void TestProcessLauncher::searchPathReachesTheTool()
     script.close();
 
     const QString searchPath = u"/nonexistent:"_s + tools.binDir();
-    QCOMPARE(ProcessLauncher(searchPath).run_captured(u"tool"_s, {}).standardOutput, searchPath);
+    QCOMPARE(ProcessLauncher(searchPath).runCaptured(u"tool"_s, {}).standardOutput, searchPath);
 }
 
 namespace {
@@ -166,7 +167,7 @@ void TestProcessLauncher::detachedToolsLeaveNoZombie()
     tools.add(u"tool"_s);
     const ProcessLauncher launcher(tools.binDir());
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(launcher.start_detached(u"tool"_s, {QString::number(i)}), std::nullopt);
+        QCOMPARE(failureOf(launcher.startDetached(u"tool"_s, {QString::number(i)})), std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"tool"_s).size(), 5, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(childrenNotCollected(), 0, 20000);
 }

@@ -38,10 +38,9 @@ struct Fixture
         , launcher(tools.binDir())
         , platformTools(platform)
         , resourceDir(resources.isEmpty() ? root.filePath(u"resources"_s) : resources)
+        , lookup(resourceDir)
         , manager(paths, launcher, platformTools, [this] { return lookup; })
-    {
-        lookup = ResourceDirLookup {resourceDir, {}};
-    }
+    { }
 
     void install(const HelperInstallation& installation)
     {
@@ -126,7 +125,7 @@ void TestWakeHelperManager::installChecks()
             QVERIFY(QFile::link(target, cur.executable));
         }
     }
-    QCOMPARE(f.manager.is_wake_helper_installed(), installed);
+    QCOMPARE(f.manager.isWakeHelperInstalled(), installed);
     QCOMPARE(&selectedInstallation(f.paths), formerSelected ? &old : &cur);
 }
 
@@ -204,7 +203,7 @@ void TestWakeHelperManager::status()
         f.tools.add(PlatformTools(platform).jobList().program, 1, jobList); // the exit status is ignored
     if (schedule != "<none>")
         writeFile(selected.scheduleFile, schedule);
-    QCOMPARE(toCompactJson(f.manager.get_wake_helper_status()), expected);
+    QCOMPARE(toCompactJson(f.manager.wakeHelperStatus()), expected);
     if (jobListPresent)
         QCOMPARE(f.tools.calls(PlatformTools(platform).jobList().program),
             QList<QStringList> {PlatformTools(platform).jobList().arguments});
@@ -242,7 +241,7 @@ void TestWakeHelperManager::logTail()
     // And through the status, read from the selected installation's log file.
     Fixture f(HostPlatform::Linux);
     writeFile(f.paths.current().logFile, log);
-    QCOMPARE(f.manager.get_wake_helper_status().log_tail, tail);
+    QCOMPARE(f.manager.wakeHelperStatus().log_tail, tail);
 }
 
 void TestWakeHelperManager::compactJson()
@@ -296,7 +295,7 @@ void TestWakeHelperManager::sharedFolderOddities()
     }
 
     WakeHelperStatus status;
-    const bool ended = endsWithoutBlocking([&] { status = f.manager.get_wake_helper_status(); },
+    const bool ended = endsWithoutBlocking([&] { status = f.manager.wakeHelperStatus(); },
         [&] {
             // A reader blocked in open() gets a writer; one blocked in read() gets the end of file.
             const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -331,11 +330,11 @@ void TestWakeHelperManager::hugeLogShowsItsLastLines()
     QString last10;
     for (int i = 3; i <= 12; ++i)
         last10 += u"line "_s + QString::number(i) + (i < 12 ? u"\n"_s : u""_s);
-    QCOMPARE(f.manager.get_wake_helper_status().log_tail, std::optional(last10));
+    QCOMPARE(f.manager.wakeHelperStatus().log_tail, std::optional(last10));
 
     // A last line longer than the part read is cut off at the front, not shown half.
     writeFile(logFile, QByteArray(kMaxHelperLogBytes + 10, 'a') + "\nlast\n");
-    QCOMPARE(f.manager.get_wake_helper_status().log_tail, std::optional(u"last"_s));
+    QCOMPARE(f.manager.wakeHelperStatus().log_tail, std::optional(u"last"_s));
 }
 
 void TestWakeHelperManager::scheduleIsReadUpToTheHelpersBound_data()
@@ -356,7 +355,7 @@ void TestWakeHelperManager::scheduleIsReadUpToTheHelpersBound()
     schedule += QByteArray(size - schedule.size() - 2, 'x') + "\"}";
     QCOMPARE(schedule.size(), size);
     writeFile(f.paths.current().scheduleFile, schedule);
-    QCOMPARE(f.manager.get_wake_helper_status().has_schedule, hasSchedule);
+    QCOMPARE(f.manager.wakeHelperStatus().has_schedule, hasSchedule);
 }
 
 void TestWakeHelperManager::scripts_data()
@@ -435,9 +434,9 @@ void TestWakeHelperManager::scripts()
     if (setup != u"tool"_s)
         f.tools.add(tool, exitStatus, out, err);
     if (setup == u"resources"_s)
-        f.lookup = ResourceDirLookup {{}, u"no bundle"_s};
+        f.lookup = Failure {u"no bundle"_s};
 
-    const CommandReply answer = install ? f.manager.install_wake_helper() : f.manager.uninstall_wake_helper();
+    const CommandReply answer = install ? f.manager.installWakeHelper() : f.manager.uninstallWakeHelper();
     QCOMPARE(answer.ok ? u"ok: "_s + answer.value.toString() : u"error: "_s + answer.error, reply);
 
     const QList<QStringList> calls = f.tools.calls(tool);
@@ -485,9 +484,9 @@ void TestWakeHelperManager::elevatedRunFindsScriptsInAwkwardFolders()
             + f.tools.binDir().toUtf8() + "\" /bin/sh -c \"$s\" || exit 1");
     f.tools.add(u"pkexec"_s, 0, {}, {}, "PATH=\"" + f.tools.binDir().toUtf8() + "\" \"$@\" || exit 1");
 
-    const CommandReply installed = f.manager.install_wake_helper();
+    const CommandReply installed = f.manager.installWakeHelper();
     QVERIFY2(installed.ok, qPrintable(installed.error));
-    const CommandReply removed = f.manager.uninstall_wake_helper();
+    const CommandReply removed = f.manager.uninstallWakeHelper();
     QVERIFY2(removed.ok, qPrintable(removed.error));
 
     QList<QStringList> calls = f.tools.calls(u"bash"_s);

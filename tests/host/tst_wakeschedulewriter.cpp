@@ -3,14 +3,15 @@
 #include "schedule/HelperPaths.h"
 #include "schedule/WakeScheduleFormat.h"
 #include "tests/host/StubTools.h"
+#include "tests/support/FailureOf.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/TimeZoneScope.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,7 +91,6 @@ class TestWakeScheduleWriter : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void update_data();
     void update();
     void location_data();
@@ -107,14 +107,11 @@ private slots:
     void scheduleWakeRefusesImpossibleTimes();
     void awkwardLabels_data();
     void awkwardLabels();
-};
 
-void TestWakeScheduleWriter::initTestCase()
-{
+private:
     // A zone with daylight-saving changes, for the skipped and repeated wall-clock times.
-    qputenv("TZ", "Europe/Berlin");
-    ::tzset();
-}
+    TimeZoneScope m_zone {"Europe/Berlin"};
+};
 
 void TestWakeScheduleWriter::update_data()
 {
@@ -153,7 +150,7 @@ void TestWakeScheduleWriter::update()
     QFETCH(QString, reply);
     QFETCH(QByteArray, file);
     Fixture f;
-    const CommandReply answer = f.writer.update_wake_schedule(nextWake, alarmTime, label);
+    const CommandReply answer = f.writer.updateWakeSchedule(nextWake, alarmTime, label);
     QVERIFY2(answer.ok, qPrintable(answer.error));
     QCOMPARE(answer.value.toString(), reply);
     QCOMPARE(readFile(f.paths.current().scheduleFile), file);
@@ -182,12 +179,12 @@ void TestWakeScheduleWriter::location()
     const HelperInstallation& expected = former ? f.paths.former() : f.paths.current();
     const HelperInstallation& other = former ? f.paths.current() : f.paths.former();
 
-    QVERIFY(f.writer.update_wake_schedule(u"x"_s, {}, {}).ok);
+    QVERIFY(f.writer.updateWakeSchedule(u"x"_s, {}, {}).ok);
     QVERIFY(readWakeSchedule(readFile(expected.scheduleFile)).has_value());
     QVERIFY(!QFile::exists(other.scheduleFile));
     QVERIFY(QFile::remove(expected.scheduleFile));
 
-    QVERIFY(f.writer.schedule_wake(7, 0).ok);
+    QVERIFY(f.writer.scheduleWake(7, 0).ok);
     QVERIFY(readWakeSchedule(readFile(expected.scheduleFile)).has_value());
     QVERIFY(!QFile::exists(other.scheduleFile));
 }
@@ -197,18 +194,18 @@ void TestWakeScheduleWriter::permissionBits()
     Fixture f(HostPlatform::MacOS);
     const HelperInstallation& at = f.paths.current();
     QVERIFY(!QFile::exists(at.dataDir));
-    QVERIFY(f.writer.update_wake_schedule({}, {}, {}).ok);
+    QVERIFY(f.writer.updateWakeSchedule({}, {}, {}).ok);
     QCOMPARE(modeOf(at.dataDir), mode_t(01777));
     QCOMPARE(modeOf(at.scheduleFile), mode_t(0666));
 
-    // schedule_wake sets no bits: a new file gets the usual ones, an existing file keeps its own.
+    // scheduleWake() sets no bits: a new file gets the usual ones, an existing file keeps its own.
     QVERIFY(QFile::remove(at.scheduleFile));
-    QVERIFY(f.writer.schedule_wake(6, 0).ok);
+    QVERIFY(f.writer.scheduleWake(6, 0).ok);
     QCOMPARE(modeOf(at.scheduleFile), mode_t(0666 & ~currentUmask()));
     QVERIFY(::chmod(QFile::encodeName(at.scheduleFile).constData(), 0640) == 0);
-    QVERIFY(f.writer.schedule_wake(6, 0).ok);
+    QVERIFY(f.writer.scheduleWake(6, 0).ok);
     QCOMPARE(modeOf(at.scheduleFile), mode_t(0640));
-    QVERIFY(f.writer.update_wake_schedule({}, {}, {}).ok);
+    QVERIFY(f.writer.updateWakeSchedule({}, {}, {}).ok);
     QCOMPARE(modeOf(at.scheduleFile), mode_t(0666));
 }
 
@@ -218,18 +215,18 @@ void TestWakeScheduleWriter::failures()
         // A file where the data folder's parent should be: the folder cannot be created.
         Fixture f;
         touchFile(f.root.filePath(u"var/lib"_s));
-        CommandReply reply = f.writer.update_wake_schedule(u"x"_s, {}, {});
+        CommandReply reply = f.writer.updateWakeSchedule(u"x"_s, {}, {});
         QCOMPARE(reply.error, u"Cannot create directory: File exists"_s);
-        reply = f.writer.schedule_wake(7, 0);
+        reply = f.writer.scheduleWake(7, 0);
         QCOMPARE(reply.error, u"Write error: Not a directory"_s);
     }
     {
         // A folder where the schedule should be: the write fails and leaves nothing behind.
         Fixture f;
         QVERIFY(QDir().mkpath(f.paths.current().scheduleFile));
-        CommandReply reply = f.writer.update_wake_schedule(u"x"_s, {}, {});
+        CommandReply reply = f.writer.updateWakeSchedule(u"x"_s, {}, {});
         QCOMPARE(reply.error, u"Cannot write schedule: Is a directory"_s);
-        reply = f.writer.schedule_wake(7, 0);
+        reply = f.writer.scheduleWake(7, 0);
         QCOMPARE(reply.error, u"Write error: Is a directory"_s);
         QCOMPARE(f.strayFiles(f.paths.current().dataDir), QStringList {});
     }
@@ -238,11 +235,11 @@ void TestWakeScheduleWriter::failures()
         // schedule before it.
         Fixture f;
         const HelperInstallation& at = f.paths.current();
-        QVERIFY(f.writer.update_wake_schedule(u"2025-03-04T06:30:00"_s, u"06:30"_s, u"Wake up"_s).ok);
+        QVERIFY(f.writer.updateWakeSchedule(u"2025-03-04T06:30:00"_s, u"06:30"_s, u"Wake up"_s).ok);
         const QByteArray before = readFile(at.scheduleFile);
         const QString hugeNextWake(kMaxWakeScheduleBytes, u'1');
         const qsizetype size = writeWakeSchedule({hugeNextWake, true, u"06:30"_s, u""_s}).size();
-        const CommandReply reply = f.writer.update_wake_schedule(hugeNextWake, u"06:30"_s, u"Wake up"_s);
+        const CommandReply reply = f.writer.updateWakeSchedule(hugeNextWake, u"06:30"_s, u"Wake up"_s);
         QCOMPARE(reply.error,
             u"Cannot write schedule: it would be %1 bytes, more than the %2 bytes the wake helper reads"_s.arg(size)
                 .arg(kMaxWakeScheduleBytes));
@@ -256,10 +253,10 @@ void TestWakeScheduleWriter::replacesWholeAndNeverFollowsALink()
     Fixture f;
     const HelperInstallation& at = f.paths.current();
     QVERIFY(f.writer
-                .update_wake_schedule(u"a much longer next wake text than the next one"_s, u"07:00"_s,
+                .updateWakeSchedule(u"a much longer next wake text than the next one"_s, u"07:00"_s,
                     u"a long label that must not survive"_s)
                 .ok);
-    QVERIFY(f.writer.update_wake_schedule(u"b"_s, {}, {}).ok);
+    QVERIFY(f.writer.updateWakeSchedule(u"b"_s, {}, {}).ok);
     QCOMPARE(readWakeSchedule(readFile(at.scheduleFile)),
         std::optional(WakeSchedule {u"b"_s, true, std::nullopt, std::nullopt}));
     QCOMPARE(f.strayFiles(at.dataDir), QStringList {});
@@ -269,7 +266,7 @@ void TestWakeScheduleWriter::replacesWholeAndNeverFollowsALink()
     touchFile(victim);
     QVERIFY(QFile::remove(at.scheduleFile));
     QVERIFY(QFile::link(victim, at.scheduleFile));
-    QVERIFY(f.writer.update_wake_schedule(u"c"_s, {}, {}).ok);
+    QVERIFY(f.writer.updateWakeSchedule(u"c"_s, {}, {}).ok);
     QCOMPARE(readFile(victim), QByteArray());
     QVERIFY(!QFileInfo(at.scheduleFile).isSymLink());
     QCOMPARE(readWakeSchedule(readFile(at.scheduleFile))->nextWake, std::optional(u"c"_s));
@@ -287,10 +284,10 @@ void TestWakeScheduleWriter::dataFolderLinkIsRefused()
     QVERIFY(QDir().mkpath(QFileInfo(at.dataDir).path()));
     QVERIFY(QFile::link(elsewhere, at.dataDir));
 
-    QCOMPARE(f.writer.update_wake_schedule(u"x"_s, {}, {}).error,
+    QCOMPARE(f.writer.updateWakeSchedule(u"x"_s, {}, {}).error,
         u"Cannot create directory: "_s + at.dataDir + u" is a symbolic link, not a folder"_s);
     QCOMPARE(
-        f.writer.schedule_wake(7, 0).error, u"Write error: "_s + at.dataDir + u" is a symbolic link, not a folder"_s);
+        f.writer.scheduleWake(7, 0).error, u"Write error: "_s + at.dataDir + u" is a symbolic link, not a folder"_s);
     QCOMPARE(modeOf(elsewhere), mode_t(0700));
     QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {});
 }
@@ -333,7 +330,7 @@ void TestWakeScheduleWriter::inPlaceWriteTakesOnlyARegularFile()
         }
     }
 
-    std::optional<QString> failure;
+    Result<> failure;
     int unblocker = -1;
     const bool ended = endsWithoutBlocking([&] { failure = overwriteFileContent(name, "new", 0644); },
         [&] {
@@ -348,11 +345,11 @@ void TestWakeScheduleWriter::inPlaceWriteTakesOnlyARegularFile()
         ::close(reader);
     QVERIFY2(ended, "the write waited on the FIFO");
     if (error.isEmpty()) {
-        QCOMPARE(failure, std::nullopt);
+        QCOMPARE(failureOf(failure), std::nullopt);
         QCOMPARE(readFile(name), QByteArray("new"));
         QCOMPARE(modeOf(name), mode_t(0644));
     } else {
-        QCOMPARE(failure, std::optional(name + u" is "_s + error));
+        QCOMPARE(failureOf(failure), std::optional(name + u" is "_s + error));
         QVERIFY2(leakedBytes <= 0, "bytes went into the FIFO");
         QCOMPARE(readFile(victim), kind == u"link"_s ? QByteArray() : QByteArray("<missing>"));
     }
@@ -395,7 +392,7 @@ void TestWakeScheduleWriter::scheduleWake()
     QFETCH(QString, alarmTime);
     Fixture f;
     f.clock.setNow(now);
-    const CommandReply reply = f.writer.schedule_wake(std::uint8_t(hour), std::uint8_t(minute));
+    const CommandReply reply = f.writer.scheduleWake(std::uint8_t(hour), std::uint8_t(minute));
     QVERIFY2(reply.ok, qPrintable(reply.error));
     QCOMPARE(reply.value.toString(), u"Wake scheduled for "_s + nextWake);
     QCOMPARE(readFile(f.paths.current().scheduleFile),
@@ -416,7 +413,7 @@ void TestWakeScheduleWriter::scheduleWakeRefusesImpossibleTimes()
     QFETCH(int, hour);
     QFETCH(int, minute);
     Fixture f;
-    const CommandReply reply = f.writer.schedule_wake(std::uint8_t(hour), std::uint8_t(minute));
+    const CommandReply reply = f.writer.scheduleWake(std::uint8_t(hour), std::uint8_t(minute));
     QVERIFY(!reply.ok);
     QVERIFY2(reply.error.startsWith(u"Invalid wake time: "_s), qPrintable(reply.error));
     QVERIFY(!QFile::exists(f.paths.current().dataDir));
@@ -442,7 +439,7 @@ void TestWakeScheduleWriter::awkwardLabels()
     QFETCH(QString, label);
     QFETCH(QString, readBack);
     Fixture f;
-    QVERIFY(f.writer.update_wake_schedule(u"2025-03-04T06:30:00"_s, u"06:30"_s, label).ok);
+    QVERIFY(f.writer.updateWakeSchedule(u"2025-03-04T06:30:00"_s, u"06:30"_s, label).ok);
     const auto schedule = readWakeSchedule(readFile(f.paths.current().scheduleFile));
     QVERIFY(schedule.has_value());
     QCOMPARE(schedule->label, std::optional(readBack));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/KeyValueStore.h"
 #include "core/PreferenceStore.h"
+#include "tests/support/FailingKeyValueStore.h"
 #include "tests/support/RecordingBridge.h"
 
 #include <QJsonObject>
@@ -22,38 +22,22 @@ public:
         , preferences(m_store)
     {
         if (stored)
-            m_store.KeyValueStore::setValue(PreferenceStore::LANGUAGE_KEY, *stored);
+            m_store.KeyValueStore::setValue(PreferenceStore::kLanguageKey, *stored);
     }
 
-    std::optional<QString> storedLanguage() const { return m_store.value(PreferenceStore::LANGUAGE_KEY); }
+    std::optional<QString> storedLanguage() const { return m_store.value(PreferenceStore::kLanguageKey); }
     int writes() const { return m_store.writes; }
     // Makes every later write fail, like a full disk.
-    void failWrites() { m_store.failing = true; }
+    void failWrites() { m_store.failWrites = true; }
     // Called before each write with the key and the value.
     void onWrite(std::function<void(const QString&, const QString&)> observer)
     {
-        m_store.observer = std::move(observer);
+        m_store.onWrite = std::move(observer);
     }
 
 private:
-    class CountingStore final : public KeyValueStore
-    {
-    public:
-        using KeyValueStore::KeyValueStore;
-        bool setValue(const QString& key, const QString& value) override
-        {
-            ++writes;
-            if (observer)
-                observer(key, value);
-            return !failing && KeyValueStore::setValue(key, value);
-        }
-        int writes = 0;
-        bool failing = false;
-        std::function<void(const QString&, const QString&)> observer;
-    };
-
     QTemporaryDir m_dir;
-    CountingStore m_store;
+    FailingKeyValueStore m_store;
 
 public:
     PreferenceStore preferences;

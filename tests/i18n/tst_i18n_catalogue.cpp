@@ -28,7 +28,7 @@ class TestI18nCatalogue : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void everyKeyInBothLanguages();
     void lookup_data();
     void lookup();

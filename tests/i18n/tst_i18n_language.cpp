@@ -12,7 +12,7 @@ class TestI18nLanguage : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void detection_data();
     void detection();
     void initReportsAndWritesNothing();

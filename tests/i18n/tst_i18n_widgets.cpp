@@ -62,7 +62,7 @@ class TestI18nWidgets : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void fillsMarkedWidgets_data();
     void fillsMarkedWidgets();
     void appliesOnlyUnderTheRootIncludingIt();

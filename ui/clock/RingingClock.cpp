@@ -41,7 +41,7 @@ const QFont& buttonFont()
     return font;
 }
 
-// Eases between key points like a CSS ease-in-out.
+// Eases between key points: slow out of one, fast in the middle, slow into the next (a sine curve).
 qreal ease(qreal progress)
 {
     static const QEasingCurve curve(QEasingCurve::InOutSine);

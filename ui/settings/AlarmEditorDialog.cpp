@@ -31,12 +31,12 @@
 #include <cmath>
 
 namespace {
-const QString RECURRING = AlarmRecord::kRecurring;
-const QString ONCE = AlarmRecord::kOnce;
-constexpr int DIALOG_MAX_WIDTH = 380;
-constexpr int DIALOG_MARGIN = 10; // kept free above and below a dialog that fills the height
-constexpr qreal BACKDROP_BLUR = 5;
-constexpr int VOLUME_SLIDER_MIN_WIDTH = 180; // below this the fade tick box goes on its own line
+const QString kRecurring = AlarmRecord::kRecurring;
+const QString kOnce = AlarmRecord::kOnce;
+constexpr int kDialogMaxWidth = 380;
+constexpr int kDialogMargin = 10; // kept free above and below a dialog that fills the height
+constexpr qreal kBackdropBlur = 5;
+constexpr int kVolumeSliderMinWidth = 180; // below this the fade tick box goes on its own line
 
 QString latin1(std::string_view text)
 {
@@ -182,13 +182,13 @@ QWidget* AlarmEditorDialog::buildForm()
     typeLayout->setContentsMargins(1, 1, 1, 1);
     typeLayout->setSpacing(0);
     m_recurring = button(QStringLiteral("type-recurring"));
-    m_recurring->setProperty("type", RECURRING);
-    TextMarkers::text(m_recurring, RECURRING, m_translate);
+    m_recurring->setProperty("type", kRecurring);
+    TextMarkers::text(m_recurring, kRecurring, m_translate);
     m_once = button(QStringLiteral("type-once"));
-    m_once->setProperty("type", ONCE);
-    TextMarkers::text(m_once, ONCE, m_translate);
-    connect(m_recurring, &QPushButton::clicked, this, [this] { updateRepeatTypeUI(RECURRING); });
-    connect(m_once, &QPushButton::clicked, this, [this] { updateRepeatTypeUI(ONCE); });
+    m_once->setProperty("type", kOnce);
+    TextMarkers::text(m_once, kOnce, m_translate);
+    connect(m_recurring, &QPushButton::clicked, this, [this] { updateRepeatTypeUI(kRecurring); });
+    connect(m_once, &QPushButton::clicked, this, [this] { updateRepeatTypeUI(kOnce); });
     typeLayout->addWidget(m_recurring, 1);
     typeLayout->addWidget(m_once, 1);
     layout->addWidget(group(caption(QStringLiteral("type"), m_translate), m_typeSelector));
@@ -234,7 +234,7 @@ QWidget* AlarmEditorDialog::buildForm()
     m_fade->setObjectName(QStringLiteral("fade-enabled"));
     TextMarkers::text(m_fade, QStringLiteral("fadeIn"), m_translate);
     // A long "Fade in" caption (German) goes under the slider rather than squeezing it.
-    auto* volumeRow = new WrappingRow(m_volume, m_fade, 15, VOLUME_SLIDER_MIN_WIDTH);
+    auto* volumeRow = new WrappingRow(m_volume, m_fade, 15, kVolumeSliderMinWidth);
     volumeRow->setObjectName(QStringLiteral("volume-row"));
     layout->addWidget(group(caption(QStringLiteral("volumeFade"), m_translate), volumeRow));
 
@@ -287,7 +287,7 @@ void AlarmEditorDialog::openNewAlarmModal()
     m_fade->setChecked(true);
     m_snooze->setChecked(true);
     m_snoozeMinutes->setValue(9);
-    updateRepeatTypeUI(RECURRING);
+    updateRepeatTypeUI(kRecurring);
     for (std::size_t i = 0; i < m_dayBoxes.size(); ++i)
         m_dayBoxes[i]->setChecked(i >= 1 && i <= 5);
     present();
@@ -320,9 +320,9 @@ void AlarmEditorDialog::editAlarm(const QString& id)
 
 void AlarmEditorDialog::updateRepeatTypeUI(const QString& type)
 {
-    m_repeatType = type == ONCE ? ONCE : RECURRING;
-    Marks::set(m_recurring, "active", m_repeatType == RECURRING);
-    Marks::set(m_once, "active", m_repeatType == ONCE);
+    m_repeatType = type == kOnce ? kOnce : kRecurring;
+    Marks::set(m_recurring, "active", m_repeatType == kRecurring);
+    Marks::set(m_once, "active", m_repeatType == kOnce);
     m_typeSelector->setProperty("value", m_repeatType);
 }
 
@@ -412,7 +412,7 @@ void AlarmEditorDialog::present()
 {
     // The backdrop shows the window's content as it is now, blurred; take it before covering it.
     if (QWidget* window = parentWidget(); window && !isVisible())
-        m_backdrop = blurredSnapshot(window, BACKDROP_BLUR);
+        m_backdrop = blurredSnapshot(window, kBackdropBlur);
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     Marks::set(this, "hidden", false);
@@ -423,10 +423,10 @@ void AlarmEditorDialog::present()
 
 void AlarmEditorDialog::placeDialog()
 {
-    const int width = std::min(DIALOG_MAX_WIDTH, static_cast<int>(this->width() * 0.9));
+    const int width = std::min(kDialogMaxWidth, static_cast<int>(this->width() * 0.9));
     const int wanted
         = m_header->sizeHint().height() + m_scroll->widget()->sizeHint().height() + m_actions->sizeHint().height() + 2;
-    const int height = std::min(wanted, this->height() - 2 * DIALOG_MARGIN);
+    const int height = std::min(wanted, this->height() - 2 * kDialogMargin);
     m_dialog->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
 }
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int MAX_LIST_HEIGHT = 300;
+constexpr int kMaxListHeight = 300;
 
 // The row's info region: a click on it opens the editor for the row's record.
 class ClickableInfo final : public QWidget
@@ -71,7 +71,7 @@ AlarmListView::AlarmListView(AlarmManager& alarms, Translate translate, QWidget*
 void AlarmListView::fitHeight()
 {
     m_rows->activate();
-    setFixedHeight(std::min(MAX_LIST_HEIGHT, m_content->sizeHint().height()));
+    setFixedHeight(std::min(kMaxListHeight, m_content->sizeHint().height()));
 }
 
 void AlarmListView::renderAlarms()

@@ -96,7 +96,7 @@ void PowerSection::activatePreventSleep()
         return;
     }
     QPointer<PowerSection> self(this);
-    m_bridge->call(Command::kPreventSleep, QJsonObject {{CommandArgument::kMinutes, KEEP_AWAKE_MINUTES}},
+    m_bridge->call(Command::kPreventSleep, QJsonObject {{CommandArgument::kMinutes, kKeepAwakeMinutes}},
         [self](const CommandReply& reply) {
             if (!reply.ok) {
                 qCCritical(lcUi).noquote() << "prevent_sleep error:" << reply.error;

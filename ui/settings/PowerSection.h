@@ -21,7 +21,7 @@ class PowerSection : public QFrame
     Q_OBJECT
 
 public:
-    static constexpr int KEEP_AWAKE_MINUTES = 720;
+    static constexpr int kKeepAwakeMinutes = 720;
 
     // bridgeOrNull: null when the interface runs without its host.
     PowerSection(

@@ -19,10 +19,11 @@ class QComboBox;
 class QPushButton;
 class SleepModeSection;
 
-// The settings panel (`settings-panel`, over the clock face) with its header (title, language
-// selector `language-select`, "+ Add Alarm"), the alarm list, and the sleep-mode, power and
-// wake-helper sections; it also creates the alarm editor, which covers the whole window. Hidden at start;
-// opening and closing it changes none of its state. Its content scrolls when taller than the panel.
+// The settings panel (`settings-panel`, over the clock face, under the alarm editor) with its
+// header (title, language selector `language-select`, "+ Add Alarm"), the alarm list, and the
+// sleep-mode, power and wake-helper sections; it also creates the alarm editor, which covers the
+// whole window. Hidden at start; opening and closing it changes none of its state. Its content
+// scrolls when taller than the panel.
 class SettingsPanel : public QFrame
 {
     Q_OBJECT

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qint64 MINUTE_MS = 60'000;
+constexpr qint64 kMinuteMs = 60'000;
 
 // Takes digits and one colon in the shape of a time, so that what the user types stays in view even
 // when it is no time; leaving the entry completes it or puts the stored time back.
@@ -232,7 +232,7 @@ void SleepModeSection::scheduleMinuteCheck()
 {
     const QTime now = m_clock.now().time();
     const qint64 intoMinute = now.second() * 1000 + now.msec();
-    m_minuteTimer = m_clock.callAfter(MINUTE_MS - intoMinute, [this] {
+    m_minuteTimer = m_clock.callAfter(kMinuteMs - intoMinute, [this] {
         m_minuteTimer = 0;
         checkSleepModeTime();
         scheduleMinuteCheck();

@@ -6,12 +6,12 @@
 #include <QPainterPath>
 
 namespace {
-constexpr int TRACK_WIDTH = 46;
-constexpr int TRACK_HEIGHT = 26;
-constexpr int KNOB = 20;
-constexpr int KNOB_INSET = 3;
-constexpr int GLIDE_MS = 300;
-const QColor TRACK_OFF {0x37, 0x47, 0x4f};
+constexpr int kTrackWidth = 46;
+constexpr int kTrackHeight = 26;
+constexpr int kKnob = 20;
+constexpr int kKnobInset = 3;
+constexpr int kGlideMs = 300;
+const QColor kTrackOff {0x37, 0x47, 0x4f};
 
 QColor mix(const QColor& from, const QColor& to, double t)
 {
@@ -29,7 +29,7 @@ ToggleSwitch::ToggleSwitch(Tone tone, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_glide.setDuration(GLIDE_MS);
+    m_glide.setDuration(kGlideMs);
     m_glide.setEasingCurve(QEasingCurve::InOutQuad);
     connect(&m_glide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         m_position = value.toDouble();
@@ -40,7 +40,7 @@ ToggleSwitch::ToggleSwitch(Tone tone, QWidget* parent)
 QSize ToggleSwitch::sizeHint() const
 {
     // The settings knob ends 1 px beyond the track when on; leave room for it.
-    return {TRACK_WIDTH + 2, TRACK_HEIGHT};
+    return {kTrackWidth + 2, kTrackHeight};
 }
 
 void ToggleSwitch::checkStateSet()
@@ -76,18 +76,19 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     const QColor onColour = m_tone == Tone::List ? Palette::accentGreen : Palette::accentBlue;
     const int travel = m_tone == Tone::List ? 20 : 24;
 
-    const QRectF track(0, (height() - TRACK_HEIGHT) / 2.0, TRACK_WIDTH, TRACK_HEIGHT);
+    const QRectF track(0, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(mix(TRACK_OFF, onColour, m_position));
-    painter.drawRoundedRect(track, TRACK_HEIGHT / 2.0, TRACK_HEIGHT / 2.0);
+    painter.setBrush(mix(kTrackOff, onColour, m_position));
+    painter.drawRoundedRect(track, kTrackHeight / 2.0, kTrackHeight / 2.0);
 
-    const QRectF knob(track.left() + KNOB_INSET + travel * m_position, track.bottom() - KNOB_INSET - KNOB, KNOB, KNOB);
+    const QRectF knob(
+        track.left() + kKnobInset + travel * m_position, track.bottom() - kKnobInset - kKnob, kKnob, kKnob);
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);
 
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Palette::accentBlue, 1));
-        painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), TRACK_HEIGHT / 2.0, TRACK_HEIGHT / 2.0);
+        painter.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), kTrackHeight / 2.0, kTrackHeight / 2.0);
     }
 }

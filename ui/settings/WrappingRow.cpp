@@ -4,7 +4,7 @@
 #include <QEvent>
 
 namespace {
-constexpr int WRAPPED_SPACING = 8; // between the main control and the companion's own line
+constexpr int kWrappedSpacing = 8; // between the main control and the companion's own line
 }
 
 WrappingRow::WrappingRow(QWidget* main, QWidget* companion, int spacing, int mainMinimum, QWidget* parent)
@@ -41,5 +41,5 @@ void WrappingRow::arrange()
     if (wrap == isWrapped())
         return;
     m_layout->setDirection(wrap ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    m_layout->setSpacing(wrap ? WRAPPED_SPACING : m_spacing);
+    m_layout->setSpacing(wrap ? kWrappedSpacing : m_spacing);
 }

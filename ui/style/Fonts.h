@@ -16,7 +16,8 @@ bool loadBundled();
 // elsewhere.
 QFont digit(qreal pixelSize, int weight);
 
-// The interface font at a pixel size and CSS-like weight (400, 500, 600 ...), with a sans-serif fallback.
+// The interface font at a pixel size and a weight on the font files' 100..900 scale (400 regular, 600
+// semi-bold, 700 bold), with a sans-serif fallback.
 QFont interface(qreal pixelSize, int weight = 400, qreal letterSpacingPx = 0);
 
 } // namespace Fonts

@@ -11,7 +11,7 @@
 
 // Soft glows, rendered once into images and reused: blurring is far too costly to redo each second.
 
-// A soft shadow of blur radius `radius` (px, like a CSS text-shadow blur) in `color`, centred on the shape.
+// A soft shadow in `color`, centred on the shape, fading out over about `radius` px around it.
 struct Glow
 {
     qreal radius = 0;

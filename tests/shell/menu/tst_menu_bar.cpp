@@ -1,6 +1,7 @@
 #include "shell/menu/MacMenu.h"
 #include "shell/menu/MenuBarHolder.h"
 #include "shell/menu/ProductName.h"
+#include "tests/support/FailureOf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -157,7 +158,7 @@ class TestMenuBar : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void cleanup();
     void structureAndLabelsAfterRebuild_data();
     void structureAndLabelsAfterRebuild();
@@ -204,7 +205,7 @@ void TestMenuBar::structureAndLabelsAfterRebuild()
     MenuBarHolder holder(buildForLinux);
     QPointer<QMenuBar> previous;
     for (const QString& language : std::as_const(languages)) {
-        QCOMPARE(holder.languageHook()(language), std::nullopt);
+        QCOMPARE(failureOf(holder.languageHook()(language)), std::nullopt);
         QVERIFY(holder.menuBar());
         QVERIFY(!previous); // the replaced bar is released
         previous = holder.menuBar();
@@ -243,15 +244,15 @@ void TestMenuBar::macMenuBarShowsEachApplicationItemOnce()
 
     MenuBarHolder holder(buildForMacOS);
     for (const QString& language : std::as_const(languages))
-        QCOMPARE(holder.set_menu_language(language), std::nullopt);
+        QCOMPARE(failureOf(holder.setMenuLanguage(language)), std::nullopt);
     QCOMPARE(asShownOnMacOS(*holder.menuBar()), expected);
 }
 
 void TestMenuBar::standardRolesAndShortcuts()
 {
-    const MenuBuildResult built = build_macos_menu(u"en"_s);
-    QVERIFY2(built.menuBar, qPrintable(built.error));
-    const QMenuBar& bar = *built.menuBar;
+    const MenuBuildResult built = buildMacosMenu(u"en"_s);
+    QVERIFY2(built.ok(), qPrintable(built.error()));
+    const QMenuBar& bar = *built.value();
 
     QCOMPARE(item(bar, u"About Lerchruf"_s)->menuRole(), QAction::AboutRole);
     QCOMPARE(item(bar, u"Quit Lerchruf"_s)->menuRole(), QAction::QuitRole);
@@ -289,9 +290,9 @@ void TestMenuBar::aboutBoxShowsNameAndVersion()
     QFETCH(QString, version);
 
     QCoreApplication::setApplicationVersion(applicationVersion);
-    const MenuBuildResult built = build_macos_menu(language);
-    QVERIFY(built.menuBar);
-    item(*built.menuBar, title)->trigger();
+    const MenuBuildResult built = buildMacosMenu(language);
+    QVERIFY2(built.ok(), qPrintable(built.error()));
+    item(*built.value(), title)->trigger();
 
     QMessageBox* box = openMessageBox();
     QVERIFY(box);
@@ -304,13 +305,13 @@ void TestMenuBar::failedBuildKeepsTheBarInUse()
 {
     bool fail = false;
     MenuBarHolder holder([&fail](const QString& language) {
-        return fail ? MenuBuildResult {nullptr, u"Menu could not be created"_s} : buildForLinux(language);
+        return fail ? MenuBuildResult(Failure {u"Menu could not be created"_s}) : buildForLinux(language);
     });
-    QCOMPARE(holder.set_menu_language(u"de"_s), std::nullopt);
+    QCOMPARE(failureOf(holder.setMenuLanguage(u"de"_s)), std::nullopt);
     QMenuBar* inUse = holder.menuBar();
 
     fail = true;
-    QCOMPARE(holder.set_menu_language(u"en"_s), std::optional(u"Menu could not be created"_s));
+    QCOMPARE(failureOf(holder.setMenuLanguage(u"en"_s)), std::optional(u"Menu could not be created"_s));
     QCOMPARE(holder.menuBar(), inUse);
     QCOMPARE(describe(*holder.menuBar()), germanMenus);
     // The application menu that macOS draws stays in the bar's language too.
@@ -328,9 +329,9 @@ void TestMenuBar::editActionsWorkOnTheFocusedTextField()
     field->deselect();
     QCOMPARE(QApplication::focusWidget(), field);
 
-    const MenuBuildResult built = build_macos_menu(u"de"_s);
-    QVERIFY(built.menuBar);
-    const QMenuBar& bar = *built.menuBar;
+    const MenuBuildResult built = buildMacosMenu(u"de"_s);
+    QVERIFY2(built.ok(), qPrintable(built.error()));
+    const QMenuBar& bar = *built.value();
 
     item(bar, u"Alles auswählen"_s)->trigger();
     QCOMPARE(field->selectedText(), u"Wake up"_s);
@@ -356,9 +357,9 @@ void TestMenuBar::windowActionsWorkOnTheActiveWindow()
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    const MenuBuildResult built = build_macos_menu(u"de"_s);
-    QVERIFY(built.menuBar);
-    const QMenuBar& bar = *built.menuBar;
+    const MenuBuildResult built = buildMacosMenu(u"de"_s);
+    QVERIFY2(built.ok(), qPrintable(built.error()));
+    const QMenuBar& bar = *built.value();
 
     item(bar, u"Zoomen"_s)->trigger();
     QVERIFY(window.isMaximized());
@@ -387,11 +388,11 @@ void TestMenuBar::shortcutsFollowTheBarIntoTheWindow()
     button->setFocus();
 
     MenuBarHolder holder;
-    QCOMPARE(holder.set_menu_language(u"en"_s), std::nullopt);
+    QCOMPARE(failureOf(holder.setMenuLanguage(u"en"_s)), std::nullopt);
     holder.setShortcutWindow(&window);
     const qsizetype carried = window.actions().size();
     QVERIFY(carried > 0);
-    QCOMPARE(holder.set_menu_language(u"de"_s), std::nullopt);
+    QCOMPARE(failureOf(holder.setMenuLanguage(u"de"_s)), std::nullopt);
     QCOMPARE(window.actions().size(), carried); // the old bar's actions left with it
     for (const QAction* action : window.actions())
         QVERIFY(action->text() != u"Close"_s);

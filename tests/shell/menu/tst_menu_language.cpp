@@ -10,7 +10,7 @@ class TestMenuLanguage : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void normalize_data();
     void normalize();
     void appleLanguagesOutput_data();
@@ -56,7 +56,7 @@ void TestMenuLanguage::normalize()
     QFETCH(QString, tag);
     QFETCH(QString, expected);
 
-    QCOMPARE(normalize_language(tag), expected);
+    QCOMPARE(normalizeLanguage(tag), expected);
 }
 
 void TestMenuLanguage::appleLanguagesOutput_data()

@@ -478,7 +478,7 @@ void TestAlarms::changesKeepTheStoredTextOfEarlierVersions()
     }
     QVERIFY(!editor.isOpen());
 
-    QString text = m_store->value(Storage::PREFIX + AlarmManager::STORAGE_KEY).value_or(QString());
+    QString text = m_store->value(Storage::kPrefix + AlarmManager::kStorageKey).value_or(QString());
     // A new alarm's id ends in random characters.
     text.replace(QRegularExpression(u"(\"id\":\"alarm-1740985200000-)[0-9a-z]{9}\""_s), u"\\1RANDOMSFX\""_s);
     QCOMPARE(text, stored);

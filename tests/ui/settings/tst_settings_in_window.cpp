@@ -88,7 +88,7 @@ void TestSettingsInWindow::listSwitchKeepsThePanelOpen()
 void TestSettingsInWindow::storedPowerOnAsksAtStartAndEveryTenHours()
 {
     Window w(MONDAY_NOON,
-        [](KeyValueStore& store) { store.setValue(PreferenceStore::PREVENT_SLEEP_KEY, QStringLiteral("true")); });
+        [](KeyValueStore& store) { store.setValue(PreferenceStore::kPreventSleepKey, QStringLiteral("true")); });
     w.interface->init();
     QCOMPARE(w.bridge.count(QStringLiteral("prevent_sleep")), 1);
     QCOMPARE(w.bridge.calls().at(w.bridge.commands().indexOf(QStringLiteral("prevent_sleep"))).args,
@@ -103,7 +103,7 @@ void TestSettingsInWindow::storedPowerOnAsksAtStartAndEveryTenHours()
 void TestSettingsInWindow::restartInsideTheNightPeriodDimsBothClocks()
 {
     Window w(QDateTime(QDate(2025, 3, 3), QTime(23, 15)), [](KeyValueStore& store) {
-        store.setValue(PreferenceStore::SLEEP_MODE_KEY,
+        store.setValue(PreferenceStore::kSleepModeKey,
             QStringLiteral(
                 R"({"enabled":true,"brightness":20,"autoStartTime":"22:00","autoEndTime":"06:00","isActive":false})"));
     });

@@ -25,14 +25,14 @@ const QDateTime MONDAY_0830(QDate(2025, 3, 3), QTime(8, 30));
 
 void storeNightMode(KeyValueStore& store)
 {
-    store.setValue(PreferenceStore::SLEEP_MODE_KEY,
+    store.setValue(PreferenceStore::kSleepModeKey,
         QStringLiteral(
             R"({"enabled":true,"brightness":20,"autoStartTime":"22:00","autoEndTime":"06:00","isActive":false})"));
 }
 
 QJsonObject storedNightMode(const SettingsWindow& w)
 {
-    return QJsonDocument::fromJson(w.keyValues->value(PreferenceStore::SLEEP_MODE_KEY).value_or(QString()).toUtf8())
+    return QJsonDocument::fromJson(w.keyValues->value(PreferenceStore::kSleepModeKey).value_or(QString()).toUtf8())
         .object();
 }
 
@@ -372,7 +372,7 @@ void TestSettingsInput::confirmingTheShownLanguageChangesNothing()
     }
     QTRY_VERIFY(!QApplication::activePopupWidget());
 
-    const std::optional<QString> stored = w.keyValues->value(PreferenceStore::LANGUAGE_KEY);
+    const std::optional<QString> stored = w.keyValues->value(PreferenceStore::kLanguageKey);
     if (!changed) {
         QVERIFY(!stored);
         QCOMPARE(announced.size(), 0);

@@ -65,14 +65,14 @@ void TestNightMode::cleanup()
 
 QJsonObject TestNightMode::storedRecord() const
 {
-    return QJsonDocument::fromJson(m_store->value(PreferenceStore::SLEEP_MODE_KEY).value_or(QString()).toUtf8())
+    return QJsonDocument::fromJson(m_store->value(PreferenceStore::kSleepModeKey).value_or(QString()).toUtf8())
         .object();
 }
 
 void TestNightMode::store(const QJsonObject& record)
 {
     m_store->setValue(
-        PreferenceStore::SLEEP_MODE_KEY, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+        PreferenceStore::kSleepModeKey, QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
 }
 
 std::unique_ptr<SleepModeSection> TestNightMode::makeSection()
@@ -175,7 +175,7 @@ void TestNightMode::nothingStoredKeepsTheDefaults()
     QCOMPARE(section->findChild<QLineEdit*>(QStringLiteral("sleep-auto-end"))->text(), QStringLiteral("06:00"));
     QVERIFY(!section->findChild<QAbstractButton*>(QStringLiteral("sleep-mode-toggle"))->isChecked());
     QVERIFY(section->findChild<QFrame*>(QStringLiteral("sleep-mode-options"))->isHidden());
-    QVERIFY(!m_store->value(PreferenceStore::SLEEP_MODE_KEY));
+    QVERIFY(!m_store->value(PreferenceStore::kSleepModeKey));
 }
 
 void TestNightMode::switchingOnStoresBeforeDimmingAndOffLiftsAtOnce()
@@ -215,7 +215,7 @@ void TestNightMode::brightnessSliderFollowsLiveAndIsStoredOnRelease()
     slider->setValue(60);
     QCOMPARE(value->text(), QStringLiteral("60%"));
     QCOMPARE(factor.size(), 0);
-    QVERIFY(!m_store->value(PreferenceStore::SLEEP_MODE_KEY));
+    QVERIFY(!m_store->value(PreferenceStore::kSleepModeKey));
     slider->setSliderDown(false);
     QCOMPARE(storedRecord().value(QStringLiteral("brightness")), QJsonValue(60));
 

@@ -62,10 +62,10 @@ AlarmCoreStack::Prepare storedState(const QList<QJsonObject>& alarms, const std:
             QJsonArray list;
             for (const QJsonObject& alarm : alarms)
                 list.append(alarm);
-            Storage(keyValues).set(AlarmManager::STORAGE_KEY, list);
+            Storage(keyValues).set(AlarmManager::kStorageKey, list);
         }
         if (storedFormat)
-            keyValues.setValue(PreferenceStore::TIME_FORMAT_KEY, *storedFormat);
+            keyValues.setValue(PreferenceStore::kTimeFormatKey, *storedFormat);
     };
 }
 
@@ -170,11 +170,11 @@ private slots:
         QTest::mouseClick(f.control(u"time-format-btn"_s), Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(f.digits(), u"0107"_s);
-        QCOMPARE(f.keyValues->value(PreferenceStore::TIME_FORMAT_KEY), std::optional<QString>(u"false"_s));
+        QCOMPARE(f.keyValues->value(PreferenceStore::kTimeFormatKey), std::optional<QString>(u"false"_s));
         QVERIFY(!settings.panel->isHidden());
         QTest::mouseClick(f.control(u"time-format-btn"_s), Qt::LeftButton);
         QCOMPARE(f.digits(), u"1307"_s);
-        QCOMPARE(f.keyValues->value(PreferenceStore::TIME_FORMAT_KEY), std::optional<QString>(u"true"_s));
+        QCOMPARE(f.keyValues->value(PreferenceStore::kTimeFormatKey), std::optional<QString>(u"true"_s));
     }
 
     void weekdayMarkMovesAtMidnight()

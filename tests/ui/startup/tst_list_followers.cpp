@@ -84,7 +84,7 @@ struct App : AlarmCoreStack
                 QJsonArray list;
                 for (const QJsonObject& alarm : stored)
                     list.append(alarm);
-                Storage(store).set(AlarmManager::STORAGE_KEY, list);
+                Storage(store).set(AlarmManager::kStorageKey, list);
             })
         , bridge(log)
         , i18n(preferences.get(), &bridge, {u"en"_s})

@@ -40,7 +40,7 @@ private slots:
         const QJsonObject alarm {{u"id"_s, u"a"_s}, {u"time"_s, u"06:30"_s}, {u"label"_s, label}, {u"enabled"_s, true},
             {u"repeatType"_s, u"once"_s}, {u"days"_s, QJsonArray {u"mo"_s}}};
         AlarmCoreStack stack(QDateTime(QDate(2025, 3, 3), QTime(6, 0)), [&alarm](KeyValueStore& keyValues) {
-            Storage(keyValues).set(AlarmManager::STORAGE_KEY, QJsonArray {alarm});
+            Storage(keyValues).set(AlarmManager::kStorageKey, QJsonArray {alarm});
         });
         I18n i18n(nullptr, nullptr, {});
         i18n.setLanguage(language, false);
