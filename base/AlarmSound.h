@@ -21,4 +21,10 @@ public:
     virtual void playAlarm(const QString& soundId, const AlarmPlayOptions& options) = 0;
     // Silences everything at once. Safe when nothing plays.
     virtual void stop() = 0;
+    // Readies the output ahead of a ring that may come within holdMs milliseconds, so that the ring's
+    // first sound is not delayed by opening it; a later call restarts the hold. The next playAlarm
+    // uses the preparation up; otherwise it ends when the hold has passed or at releasePreparedOutput.
+    virtual void prepareOutput(qint64 holdMs) = 0;
+    // Ends a preparation at once (nothing rang). Safe when nothing is prepared.
+    virtual void releasePreparedOutput() = 0;
 };

@@ -27,7 +27,8 @@ public:
 };
 
 // The real clock: QDateTime::currentDateTime() and precise single-shot QTimers on the thread that
-// created it.
+// created it (all calls come from that thread). A timer that fired or was cancelled is kept and
+// reused by a later callAfter under a new id.
 class SystemClock final : public Clock
 {
 public:

@@ -28,6 +28,10 @@ constexpr int kScreenWakeMinSeconds = 25;
 constexpr int kScreenWakeMaxSeconds = 35;
 constexpr int kScreenWakeSecond = 30;
 
+// The sound's output is readied when the screen is woken, and held long enough to cover the
+// alarm's whole minute; the tick of that minute ends it when nothing rang.
+constexpr qint64 kPrepareHoldMs = 60'000;
+
 int secondsOfDay(const QTime& time)
 {
     return time.hour() * 3600 + time.minute() * 60 + time.second();
@@ -77,8 +81,10 @@ AlarmEngine::~AlarmEngine()
 {
     if (m_tickTimer)
         m_clock.cancel(*m_tickTimer);
-    for (const auto& [token, timer] : m_snoozeTimers)
-        m_clock.cancel(timer);
+    for (const auto& [token, timers] : m_snoozeTimers) {
+        m_clock.cancel(timers.ring);
+        m_clock.cancel(timers.prepare);
+    }
 }
 
 void AlarmEngine::attach(HandOvers handOvers)
@@ -122,6 +128,17 @@ void AlarmEngine::updateClock()
 void AlarmEngine::checkAlarms(const QDateTime& now)
 {
     reportMissedAlarms(now);
+    findDueAlarms(now);
+    // Whatever the tick did, a preparation for an earlier minute (or, after the wall clock was set
+    // back, a later one) is over: a ring has used it up, or nothing rang.
+    if (m_preparedForMinute && wallClockMinute(now).addSecs(60) != *m_preparedForMinute) {
+        m_preparedForMinute.reset();
+        m_sound.releasePreparedOutput();
+    }
+}
+
+void AlarmEngine::findDueAlarms(const QDateTime& now)
+{
     if (isRinging())
         return;
 
@@ -136,17 +153,20 @@ void AlarmEngine::checkAlarms(const QDateTime& now)
         m_triggeredAlarmIds.clear();
     }
 
-    const QList<QJsonObject> alarms = m_alarms.getAlarms();
+    const QList<QJsonObject> alarms = m_alarms.alarmsByTime();
     for (const QJsonObject& alarm : alarms) {
         if (!AlarmRecord::enabled(alarm) || !AlarmRecord::hasDay(alarm, today))
             continue;
 
-        if (m_handOvers.wakeScreen && second == kScreenWakeSecond) {
+        if (second == kScreenWakeSecond) {
             if (const std::optional<QTime> at = AlarmRecord::clockTime(alarm)) {
                 const int secondsUntil = secondsOfDay(*at) - secondsOfDay(clock);
                 if (secondsUntil >= kScreenWakeMinSeconds && secondsUntil <= kScreenWakeMaxSeconds) {
-                    qCInfo(lcEngine).noquote() << "Waking screen, alarm in" << secondsUntil << "seconds";
-                    m_handOvers.wakeScreen();
+                    prepareSound(wallClockMinute(now).addSecs(60));
+                    if (m_handOvers.wakeScreen) {
+                        qCInfo(lcEngine).noquote() << "Waking screen, alarm in" << secondsUntil << "seconds";
+                        m_handOvers.wakeScreen();
+                    }
                 }
             }
         }
@@ -169,7 +189,7 @@ void AlarmEngine::reportMissedAlarms(const QDateTime& now)
     const std::optional<QDateTime> previous = std::exchange(m_previousTickMinute, minute);
     if (!previous || !minutesSkipped(*previous, minute))
         return; // the first tick, or the usual case: the store is not read
-    for (const MissedAlarm& missed : missedAlarmsBetween(m_alarms.getAlarms(), *previous, minute)) {
+    for (const MissedAlarm& missed : missedAlarmsBetween(m_alarms.alarmsByTime(), *previous, minute)) {
         const QString label = AlarmRecord::label(missed.alarm);
         const QString time = AlarmRecord::time(missed.alarm);
         qCInfo(lcEngine).noquote() << "Missed alarm:" << (label.isEmpty() ? time : label) << time;
@@ -178,8 +198,17 @@ void AlarmEngine::reportMissedAlarms(const QDateTime& now)
     }
 }
 
+void AlarmEngine::prepareSound(const QDateTime& alarmMinute)
+{
+    if (m_preparedForMinute == alarmMinute)
+        return; // two alarms in one minute: one preparation
+    m_preparedForMinute = alarmMinute;
+    m_sound.prepareOutput(kPrepareHoldMs);
+}
+
 void AlarmEngine::triggerAlarm(const QJsonObject& alarm)
 {
+    m_preparedForMinute.reset(); // the ring uses the preparation up
     m_currentlyRingingAlarm = alarm;
     if (m_handOvers.ringingStarted)
         m_handOvers.ringingStarted(alarm);
@@ -227,11 +256,27 @@ void AlarmEngine::snoozeAlarm()
     const qint64 delayMs = std::llround(std::clamp(minutes, 0.0, 366.0 * 24 * 60) * 60'000);
     const quint64 token = m_nextSnoozeToken++;
     const QJsonObject copy = *m_currentlyRingingAlarm;
-    m_snoozeTimers[token] = m_clock.callAfter(delayMs, [this, token, copy]() {
-        m_snoozeTimers.erase(token);
+    SnoozeTimers& timers = m_snoozeTimers[token];
+    timers.ring = m_clock.callAfter(delayMs, [this, token, copy]() {
+        const auto node = m_snoozeTimers.extract(token);
+        m_clock.cancel(node.mapped().prepare);
         if (!isRinging())
             triggerAlarm(copy);
+        else if (node.mapped().prepared)
+            m_sound.releasePreparedOutput(); // the copy is dropped
     });
+    // The copy's sound is readied as an alarm's is, as long ahead as the screen wake comes.
+    const qint64 leadMs = kScreenWakeSecond * 1000;
+    if (delayMs > leadMs) {
+        timers.prepare = m_clock.callAfter(delayMs - leadMs, [this, token]() {
+            SnoozeTimers& due = m_snoozeTimers.at(token);
+            due.prepare = 0;
+            if (!isRinging()) {
+                due.prepared = true;
+                m_sound.prepareOutput(kPrepareHoldMs);
+            }
+        });
+    }
     m_currentlyRingingAlarm.reset();
     if (m_handOvers.snoozeStarted)
         m_handOvers.snoozeStarted(static_cast<int>(std::clamp(minutes, -1e6, 1e6)));

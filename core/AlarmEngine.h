@@ -23,6 +23,13 @@ class CommandCaller;
 // screen is woken at second 30 of the minute before. Snoozes ring a copy of the record later and
 // cannot be cancelled. Runs on the interface thread only.
 //
+// The sound's output is readied ahead of a ring, so that its first sound does not wait for an
+// output to open: at the tick in second 30 of the minute before an alarm that would ring (the tick
+// that wakes the screen, with or without a host), and 30 s before a snooze copy rings. The tick of
+// the alarm's minute releases the preparation when nothing rang in it (the alarm was deleted or
+// disabled meanwhile, or another one rings). The list the tick reads is the in-memory one; the tick
+// never reads the store.
+//
 // Every tick also compares its wall-clock minute with the previous tick's (kept here from tick to
 // tick; the first tick after start has none): alarms whose minute fell strictly between them were
 // missed (see missedAlarmsBetween). Each is told once, through `missedAlarm`, and is otherwise left
@@ -93,8 +100,17 @@ public:
     static qint64 msUntilNextTick(const QDateTime& now);
 
 private:
+    struct SnoozeTimers
+    {
+        Clock::TimerId ring = 0;
+        Clock::TimerId prepare = 0; // 0 once run, or when the snooze is shorter than the lead
+        bool prepared = false; // the sound was readied for this copy
+    };
+
     void scheduleNextTick();
     void reportMissedAlarms(const QDateTime& now);
+    void findDueAlarms(const QDateTime& now);
+    void prepareSound(const QDateTime& alarmMinute);
 
     AlarmManager& m_alarms;
     AlarmSound& m_sound;
@@ -104,9 +120,10 @@ private:
     std::optional<QJsonObject> m_currentlyRingingAlarm;
     QString m_lastTriggeredMinuteKey;
     QSet<QString> m_triggeredAlarmIds;
-    // pending snoozes: token -> timer
-    std::map<quint64, Clock::TimerId> m_snoozeTimers;
+    // pending snoozes: token -> timers
+    std::map<quint64, SnoozeTimers> m_snoozeTimers;
     quint64 m_nextSnoozeToken = 1;
     std::optional<Clock::TimerId> m_tickTimer;
     std::optional<QDateTime> m_previousTickMinute; // wall-clock minute of the last tick, if any
+    std::optional<QDateTime> m_preparedForMinute; // the alarm minute the sound is prepared for
 };

@@ -154,6 +154,11 @@ QList<QJsonObject> AlarmManager::getAlarms()
 {
     if (m_alarms.isEmpty())
         load();
+    return alarmsByTime();
+}
+
+QList<QJsonObject> AlarmManager::alarmsByTime()
+{
     if (!m_sortedValid) {
         // Each record's time is read once, not in every comparison.
         std::vector<std::pair<QString, qsizetype>> order;

@@ -31,9 +31,13 @@ public:
     AlarmManager(Storage& storage, const Clock& clock);
 
     // A new list sorted by the `time` text, stable (equal times keep stored order). While the
-    // in-memory list is empty, reloads it from the store first. The sorted order is kept between
-    // calls until the list changes, so the once-a-second call costs a shared copy, not a sort.
+    // in-memory list is empty, reloads it from the store first, so a list written by another writer
+    // of the store shows up in the alarm list view.
     QList<QJsonObject> getAlarms();
+    // The in-memory list sorted as getAlarms() sorts it, without a reload: the engine reads it once a
+    // second, and a reload would ask the store every second while the list is empty. The sorted order
+    // is kept between calls until the list changes, so a call costs a shared copy, not a sort.
+    QList<QJsonObject> alarmsByTime();
     // The in-memory list in stored order, no reload.
     const QList<QJsonObject>& alarms() const { return m_alarms; }
     std::optional<QJsonObject> getAlarm(const QString& id) const;

@@ -60,9 +60,9 @@ public:
 
     // Opens the output ahead of a ring, if none is open, and keeps it open for holdMs milliseconds
     // (from this call; a second call restarts the hold) or until playAlarm uses it up.
-    void prepareOutput(qint64 holdMs);
+    void prepareOutput(qint64 holdMs) override;
     // Ends the preparation at once; a silent output closes.
-    void releasePreparedOutput();
+    void releasePreparedOutput() override;
     bool isOutputPrepared() const { return m_prepared; }
 
     // The source the output pulls from. While no output is open, nothing else reads it, so

@@ -32,6 +32,8 @@ class SilentSound final : public AlarmSound
 public:
     void playAlarm(const QString&, const AlarmPlayOptions&) override { }
     void stop() override { }
+    void prepareOutput(qint64) override { }
+    void releasePreparedOutput() override { }
 };
 
 // n recurring alarms spread over the day, none of them due in the measured minutes.

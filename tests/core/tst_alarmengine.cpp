@@ -223,6 +223,137 @@ private slots:
         QCOMPARE(noBridge.take(), QStringList());
     }
 
+    // The sound's output is readied at second 30 of the minute before a ring, host or not, and the
+    // ring uses it up.
+    void soundIsPreparedAtSecond30BeforeARing_data()
+    {
+        QTest::addColumn<bool>("withHost");
+        QTest::addColumn<QString>("alarms");
+        QTest::newRow("with a host") << true << u"["_s + alarm("a", "07:30") + u"]"_s;
+        QTest::newRow("without a host") << false << u"["_s + alarm("a", "07:30") + u"]"_s;
+        QTest::newRow("two alarms, one preparation")
+            << false << u"["_s + alarm("a", "07:30") + u","_s + alarm("b", "07:30") + u"]"_s;
+    }
+    void soundIsPreparedAtSecond30BeforeARing()
+    {
+        QFETCH(bool, withHost);
+        QFETCH(QString, alarms);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"^Triggering alarm: "_s));
+        if (withHost)
+            QTest::ignoreMessage(QtInfoMsg, "Waking screen, alarm in 30 seconds");
+        EngineFixture f(at(MONDAY, 7, 28, 50), alarms, withHost);
+        f.engine.start();
+        f.runUntil(at(MONDAY, 7, 29, 29, 999));
+        QVERIFY(f.sound.holds.isEmpty());
+        f.runUntil(at(MONDAY, 7, 29, 30, 5));
+        QCOMPARE(f.sound.holds, QList<qint64> {60'000});
+        QVERIFY(f.sound.prepared);
+        f.runUntil(at(MONDAY, 7, 30, 0, 5));
+        QCOMPARE(f.sound.plays.size(), 1);
+        QVERIFY(!f.sound.prepared);
+        f.runUntil(at(MONDAY, 7, 32, 0));
+        QCOMPARE(f.sound.holds.size(), 1);
+        QCOMPARE(f.sound.releases, 0);
+    }
+
+    void noPreparationWithoutARing_data()
+    {
+        QTest::addColumn<QString>("alarms");
+        QTest::addColumn<QDateTime>("from");
+        QTest::newRow("disabled alarm") << u"[{\"id\":\"a\",\"time\":\"07:30\",\"enabled\":false,\"days\":[\"mo\"]}]"_s
+                                        << at(MONDAY, 7, 29, 0);
+        QTest::newRow("alarm on another day")
+            << u"[{\"id\":\"a\",\"time\":\"07:30\",\"enabled\":true,\"days\":[\"di\"]}]"_s << at(MONDAY, 7, 29, 0);
+        QTest::newRow("alarm at another minute") << u"["_s + alarm("a", "07:45") + u"]"_s << at(MONDAY, 7, 29, 0);
+    }
+    void noPreparationWithoutARing()
+    {
+        QFETCH(QString, alarms);
+        QFETCH(QDateTime, from);
+        EngineFixture f(from, alarms, false);
+        f.engine.start();
+        f.runUntil(from.addSecs(150));
+        QVERIFY(f.sound.holds.isEmpty());
+        QCOMPARE(f.sound.releases, 0);
+        QVERIFY(f.sound.plays.isEmpty());
+    }
+
+    // An alarm that is gone by its minute leaves a prepared output behind: the minute's tick ends it.
+    void preparationIsReleasedWhenNothingRings_data()
+    {
+        using Change = std::function<void(AlarmManager&)>;
+        QTest::addColumn<Change>("change");
+        QTest::newRow("deleted") << Change([](AlarmManager& m) { QVERIFY(m.deleteAlarm(u"a"_s)); });
+        QTest::newRow("disabled") << Change([](AlarmManager& m) { QVERIFY(m.toggleAlarm(u"a"_s)); });
+        QTest::newRow("moved to later") << Change([](AlarmManager& m) {
+            QVERIFY(m.updateAlarm(u"a"_s, {{u"time"_s, u"08:00"_s}}));
+        });
+    }
+    void preparationIsReleasedWhenNothingRings()
+    {
+        using Change = std::function<void(AlarmManager&)>;
+        QFETCH(Change, change);
+        EngineFixture f(at(MONDAY, 7, 29, 20), u"["_s + alarm("a", "07:30") + u"]"_s, false);
+        f.engine.start();
+        f.runUntil(at(MONDAY, 7, 29, 40));
+        QVERIFY(f.sound.prepared);
+        change(f.manager);
+        f.runUntil(at(MONDAY, 7, 29, 59, 999));
+        QCOMPARE(f.sound.releases, 0); // held for the whole minute
+        f.runUntil(at(MONDAY, 7, 30, 0, 5));
+        QCOMPARE(f.sound.releases, 1);
+        QVERIFY(!f.sound.prepared);
+        f.runUntil(at(MONDAY, 7, 31, 0));
+        QCOMPARE(f.sound.releases, 1);
+        QVERIFY(f.sound.plays.isEmpty());
+    }
+
+    void preparationIsReleasedWhileAnotherAlarmRings()
+    {
+        EngineFixture f(
+            at(MONDAY, 7, 28, 59), u"["_s + alarm("early", "07:29") + u","_s + alarm("a", "07:30") + u"]"_s, false);
+        f.engine.start();
+        f.runUntil(at(MONDAY, 7, 30, 30));
+        // The ringing alarm wakes nothing and readies nothing for the next one.
+        QVERIFY(f.sound.holds.isEmpty());
+        QCOMPARE(f.sound.plays.size(), 1);
+    }
+
+    void snoozeCopyIsPrepared30SecondsAhead()
+    {
+        const QDateTime start = at(MONDAY, 7, 30, 0);
+        EngineFixture f(start, u"["_s + alarm("a", "07:30", ",\"snooze\":{\"enabled\":true,\"duration\":5}") + u"]"_s);
+        f.engine.start();
+        f.engine.snoozeAlarm();
+        f.runUntil(start.addSecs(5 * 60 - 31));
+        QVERIFY(f.sound.holds.isEmpty());
+        f.runUntil(start.addSecs(5 * 60 - 30));
+        QCOMPARE(f.sound.holds, QList<qint64> {60'000});
+        f.runUntil(start.addSecs(5 * 60));
+        QCOMPARE(f.sound.plays.size(), 2);
+        QVERIFY(!f.sound.prepared);
+        QCOMPARE(f.sound.releases, 0);
+    }
+
+    void droppedSnoozeCopyReleasesItsPreparation()
+    {
+        // b rings at 07:35 and is still ringing when a's copy, readied at 07:35:30, falls due.
+        EngineFixture f(at(MONDAY, 7, 30, 0),
+            u"["_s + alarm("a", "07:30", ",\"snooze\":{\"enabled\":true,\"duration\":6}") + u","_s
+                + alarm("b", "07:35:40") + u"]"_s,
+            false);
+        f.engine.start();
+        f.engine.snoozeAlarm();
+        f.runUntil(at(MONDAY, 7, 35, 35));
+        QVERIFY(f.sound.prepared);
+        f.engine.triggerAlarm(f.manager.alarms().at(1));
+        f.runUntil(at(MONDAY, 7, 36, 5));
+        QCOMPARE(f.engine.currentlyRingingAlarm()->value("id"_L1), QJsonValue(u"b"_s));
+        QCOMPARE(f.sound.plays.size(), 2);
+        QCOMPARE(f.sound.releases, 1);
+        QVERIFY(!f.sound.prepared);
+    }
+
     void wakeScreenThroughTheBridge()
     {
         RecordingBridge bridge;
@@ -577,6 +708,45 @@ private slots:
         f.clock.advance(2 * 60'000);
         QCOMPARE(f.clock.now().time().hour(), 3);
         QCOMPARE(f.take(), (QStringList {u"missed a 2025-03-30"_s, u"ring b"_s}));
+    }
+
+    // The tick reads the list in memory: at rest, with no alarms or some, the store is not asked.
+    void ticksDoNotReadTheStore_data()
+    {
+        QTest::addColumn<QString>("alarms");
+        QTest::newRow("no alarms") << u"[]"_s;
+        QTest::newRow("an alarm") << u"["_s + alarm("a", "09:00") + u"]"_s;
+    }
+    void ticksDoNotReadTheStore()
+    {
+        QFETCH(QString, alarms);
+        struct CountingStore final : KeyValueStore
+        {
+            using KeyValueStore::KeyValueStore;
+            std::optional<QString> value(const QString& key) const override
+            {
+                ++reads;
+                return KeyValueStore::value(key);
+            }
+            bool isWritable() const override
+            {
+                ++reads;
+                return KeyValueStore::isWritable();
+            }
+            mutable int reads = 0;
+        };
+        QTemporaryDir dir;
+        CountingStore store(dir.filePath(u"Lerchruf.conf"_s));
+        Storage storage(store);
+        ManualClock clock(at(MONDAY, 7, 29, 0));
+        AlarmManager manager(storage, clock);
+        QVERIFY(manager.importAlarms(alarms));
+        RecordingSound sound;
+        AlarmEngine engine(manager, sound, clock);
+        store.reads = 0;
+        engine.start();
+        clock.advance(10 * 60'000);
+        QCOMPARE(store.reads, 0);
     }
 
     void runsWithNothingAttached()
