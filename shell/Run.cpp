@@ -20,7 +20,6 @@
 #include "shell/menu/MenuBarHolder.h"
 #include "shell/menu/MenuLanguage.h"
 #include "sound/AudioPlayer.h"
-#include "ui/settings/SettingsPanel.h"
 #include "ui/startup/Interface.h"
 #include "ui/startup/SettingsBinding.h"
 
@@ -85,13 +84,13 @@ int run()
     // wake-helper section runs it when the helper is found or installed.
     WakeScheduleSync wakeSync(alarms, clock, &caller, i18n.translate());
     Interface interface({engine, alarms, preferences, wakeSync, clock, i18n.translate(), &caller, &window});
-    // The settings half: panel, alarm list and editor, owned by the interface's root from here on.
-    auto* settings
-        = new SettingsPanel(SettingsPanel::Services {alarms, preferences, clock, &caller, i18n.translate(),
-                                [&wakeSync](std::function<void()> done) { wakeSync.syncWakeSchedule(std::move(done)); },
-                                [&audio](const QString& soundId) { audio.preview(soundId); }, {}},
-            interface.root());
-    attachSettingsPanel(interface, *settings);
+    // The settings half: what the start-up runs now, the panel, alarm list and editor on the first
+    // opening (owned by the interface's root). Built after the catalogue has filled the window, the
+    // panel gets its texts and the language selector from it then.
+    new SettingsHalf(SettingsPanel::Services {alarms, preferences, clock, &caller, i18n.translate(),
+                         [&wakeSync](std::function<void()> done) { wakeSync.syncWakeSchedule(std::move(done)); },
+                         [&audio](const QString& soundId) { audio.preview(soundId); }, {}},
+        interface, SettingsHalf::followCatalogue(i18n));
     window.setContent(interface.root());
     I18nWidgets::bindWindow(i18n, &window);
     i18n.init();

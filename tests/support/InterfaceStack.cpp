@@ -3,19 +3,20 @@
 #include "i18n/widgets/I18nWidgets.h"
 #include "ui/startup/SettingsBinding.h"
 
-InterfaceStack::InterfaceStack(
-    const QDateTime& start, const Prepare& prepare, const QStringList& systemLanguages, WindowOperations* window)
+InterfaceStack::InterfaceStack(const QDateTime& start, const Prepare& prepare, const QStringList& systemLanguages,
+    WindowOperations* window, bool buildPanel)
     : AlarmCoreStack(start, prepare)
     , i18n(preferences.get(), &bridge, systemLanguages)
     , sync(*alarms, clock, &bridge, i18n.translate())
 {
     interface = std::make_unique<Interface>(
         Interface::Dependencies {*engine, *alarms, *preferences, sync, clock, i18n.translate(), &bridge, window});
-    panel = new SettingsPanel(SettingsPanel::Services {*alarms, *preferences, clock, &bridge, i18n.translate(),
-                                  [this](std::function<void()> done) { sync.syncWakeSchedule(std::move(done)); }, {},
-                                  [this](const QString& text) { messages << text; }},
-        interface->root());
-    attachSettingsPanel(*interface, *panel);
+    settings = new SettingsHalf(SettingsPanel::Services {*alarms, *preferences, clock, &bridge, i18n.translate(),
+                                    [this](std::function<void()> done) { sync.syncWakeSchedule(std::move(done)); }, {},
+                                    [this](const QString& text) { messages << text; }},
+        *interface, buildPanel ? SettingsHalf::Built {} : SettingsHalf::followCatalogue(i18n));
+    if (buildPanel)
+        panel = &settings->panel();
 }
 
 // The content first: its handlers reach the core and the bridge.

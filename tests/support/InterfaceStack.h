@@ -6,6 +6,7 @@
 #include "tests/support/RecordingBridge.h"
 #include "ui/settings/SettingsPanel.h"
 #include "ui/startup/Interface.h"
+#include "ui/startup/SettingsBinding.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -15,15 +16,18 @@
 class WindowOperations;
 
 // The interface as the application assembles it, over the real alarm core (see AlarmCoreStack): one
-// wake-schedule sync, the interface with the settings panel plugged in, the catalogue, and a
+// wake-schedule sync, the interface with the settings half plugged in, the catalogue, and a
 // recording command bridge for every host call. Messages the panel would show are recorded.
+// The panel is built at once unless buildPanel is false; then the gear builds it, as in the
+// application.
 // Nothing is started: a test calls startCatalogue and interface->init when it needs them, in that
 // order as the application does.
 struct InterfaceStack : AlarmCoreStack
 {
     // window: the content's window operations; null for none (quit closes the content's window).
     explicit InterfaceStack(const QDateTime& start, const Prepare& prepare = {},
-        const QStringList& systemLanguages = {QStringLiteral("en")}, WindowOperations* window = nullptr);
+        const QStringList& systemLanguages = {QStringLiteral("en")}, WindowOperations* window = nullptr,
+        bool buildPanel = true);
     ~InterfaceStack();
 
     // Binds the catalogue to the content, starts it and hands its language changes to the interface.
@@ -39,6 +43,7 @@ struct InterfaceStack : AlarmCoreStack
     I18n i18n;
     WakeScheduleSync sync;
     std::unique_ptr<Interface> interface;
-    SettingsPanel* panel = nullptr; // owned by the content
+    SettingsHalf* settings = nullptr; // owned by the interface
+    SettingsPanel* panel = nullptr; // owned by the content; null until built
     QStringList messages;
 };

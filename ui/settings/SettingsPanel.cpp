@@ -39,7 +39,24 @@ protected:
 };
 } // namespace
 
+namespace {
+// A section built earlier was hidden explicitly; in the panel it shows whenever the panel does.
+template<typename Section> Section* adopt(Section* given, QVBoxLayout* layout, const std::function<Section*()>& build)
+{
+    Section* section = given ? given : build();
+    layout->addWidget(section);
+    if (given)
+        section->setVisible(true);
+    return section;
+}
+} // namespace
+
 SettingsPanel::SettingsPanel(Services services, QWidget* window)
+    : SettingsPanel(std::move(services), window, Sections {})
+{
+}
+
+SettingsPanel::SettingsPanel(Services services, QWidget* window, Sections sections)
     : QFrame(window)
     , m_services(std::move(services))
 {
@@ -75,15 +92,16 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window)
     m_list = new AlarmListView(m_services.alarms, tr);
     layout->addWidget(m_list);
 
-    m_sleepMode = new SleepModeSection(m_services.preferences, m_services.clock, tr);
     layout->addSpacing(20);
-    layout->addWidget(m_sleepMode);
-    m_power = new PowerSection(m_services.preferences, m_services.bridge, tr);
+    m_sleepMode = adopt<SleepModeSection>(
+        sections.sleepMode, layout, [&] { return new SleepModeSection(m_services.preferences, m_services.clock, tr); });
     layout->addSpacing(20);
-    layout->addWidget(m_power);
-    m_wakeHelper = new WakeHelperSection(m_services.bridge, m_services.syncWakeSchedule, m_services.showMessage, tr);
+    m_power = adopt<PowerSection>(
+        sections.power, layout, [&] { return new PowerSection(m_services.preferences, m_services.bridge, tr); });
     layout->addSpacing(16);
-    layout->addWidget(m_wakeHelper);
+    m_wakeHelper = adopt<WakeHelperSection>(sections.wakeHelper, layout, [&] {
+        return new WakeHelperSection(m_services.bridge, m_services.syncWakeSchedule, m_services.showMessage, tr);
+    });
     layout->addStretch();
     scroll->setWidget(content);
 

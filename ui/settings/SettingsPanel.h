@@ -42,8 +42,18 @@ public:
         ShowMessage showMessage; // empty: a non-blocking message box over the window
     };
 
+    // Sections built before the panel (they run from start-up on, see SettingsHalf); the panel
+    // adopts each one given and builds the others itself.
+    struct Sections
+    {
+        SleepModeSection* sleepMode = nullptr;
+        PowerSection* power = nullptr;
+        WakeHelperSection* wakeHelper = nullptr;
+    };
+
     // `window` is the widget whose whole area the editor covers; the panel is its child too.
     SettingsPanel(Services services, QWidget* window);
+    SettingsPanel(Services services, QWidget* window, Sections sections);
 
     // At start-up: load the night-mode settings, check the period once, then check it at the
     // start of every minute.

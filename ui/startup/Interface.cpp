@@ -75,15 +75,22 @@ Interface::~Interface()
 void Interface::setSettingsSection(SettingsSection section)
 {
     m_section = std::move(section);
+    setSettingsLayers(m_section.panel, m_section.editor);
+}
+
+void Interface::setSettingsLayers(QWidget* panel, QWidget* editor)
+{
+    m_section.panel = panel;
+    m_section.editor = editor;
     // Stacking: clock face, settings panel, editor, ringing overlay.
-    for (QWidget* layer : {m_section.panel, m_section.editor}) {
+    for (QWidget* layer : {panel, editor}) {
         if (layer)
             layer->setParent(m_root.get());
     }
-    if (m_section.panel)
-        m_section.panel->raise();
-    if (m_section.editor)
-        m_section.editor->raise();
+    if (panel)
+        panel->raise();
+    if (editor)
+        editor->raise();
     m_overlay->raise();
 }
 
@@ -154,6 +161,8 @@ void Interface::toggleTimeFormat()
 
 void Interface::toggleSettingsPanel()
 {
+    if (!m_section.panel && m_section.buildLayers)
+        runStep("buildSettingsPanel", m_section.buildLayers);
     QWidget* panel = m_section.panel;
     if (!panel)
         return;

@@ -27,9 +27,10 @@ class WindowOperations;
 // Start-up order: the clock and the alarm check run before any setting other than the time format
 // is read, so that a failure while the settings half starts can never stop the clock or the alarms.
 //
-// What follows a change of the alarm list: the list view redraws itself, then the next-alarm text is
-// written, then the wake schedule is handed to the host, each once per AlarmManager::alarmsChanged.
-// The list view subscribes when it is built; init subscribes the other two after it.
+// What follows a change of the alarm list: the next-alarm text is written and the wake schedule is
+// handed to the host, in this order, each once per AlarmManager::alarmsChanged, and the list view
+// redraws itself. init subscribes the first two; the list view subscribes when it is built, which is
+// before init when the panel is given at once and on the first opening when it is built then.
 //
 // Bridge present means a CommandCaller was given. Without one (and without window operations) the
 // clock, the alarms, the sound and the overlay work unchanged; only host calls are skipped.
@@ -59,6 +60,9 @@ public:
     // Plugs in the settings half; call before init. Its panel lies over the clock face, its editor
     // over the panel, both under the ringing overlay.
     void setSettingsSection(SettingsSection section);
+    // The settings half's panel and editor, when they are built after setSettingsSection: they take
+    // their places in the stacking order (over the clock face, under the ringing overlay).
+    void setSettingsLayers(QWidget* panel, QWidget* editor);
 
     // The start-up; runs once (later calls do nothing). In order: the controls' handlers, the stored
     // time format, the engine's hand-overs and its first tick, the alarm list's first announcement

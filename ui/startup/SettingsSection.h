@@ -15,6 +15,9 @@ struct SettingsSection
 {
     QWidget* panel = nullptr; // `settings-panel`, over the clock face, shown while marked `visible`
     QWidget* editor = nullptr; // `alarm-modal`, over the panel, open while not marked `hidden`
+    // With panel and editor still null: builds them when the gear first opens the panel, and hands
+    // them over with Interface::setSettingsLayers before it returns.
+    std::function<void()> buildLayers;
 
     // Closes the editor (Escape when nothing rings).
     std::function<void()> closeEditor;

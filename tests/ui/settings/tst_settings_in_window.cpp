@@ -4,10 +4,14 @@
 #include "ui/clock/ClockFaceView.h"
 #include "ui/settings/AlarmEditorDialog.h"
 #include "ui/settings/AlarmListView.h"
+#include "ui/settings/PowerSection.h"
 #include "ui/settings/SleepModeSection.h"
+#include "ui/settings/WakeHelperSection.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,8 +20,8 @@ namespace {
 // start it themselves.
 struct Window : InterfaceStack
 {
-    explicit Window(const QDateTime& start, const Prepare& prepare = {})
-        : InterfaceStack(start, prepare)
+    explicit Window(const QDateTime& start, const Prepare& prepare = {}, bool buildPanel = true)
+        : InterfaceStack(start, prepare, {QStringLiteral("en")}, nullptr, buildPanel)
     {
         root()->show();
     }
@@ -42,6 +46,7 @@ private slots:
     void listSwitchKeepsThePanelOpen();
     void storedPowerOnAsksAtStartAndEveryTenHours();
     void restartInsideTheNightPeriodDimsBothClocks();
+    void startUpRunsWithoutThePanelWhichTheGearBuilds();
 };
 
 void TestSettingsInWindow::panelLiesOverTheClockBetweenTheSidePieces()
@@ -112,6 +117,70 @@ void TestSettingsInWindow::restartInsideTheNightPeriodDimsBothClocks()
     QCOMPARE(w.panel->sleepMode().brightnessFactor(), 0.2);
     // The panel and the editor are never dimmed: no effect sits on them.
     QVERIFY(!w.panel->editor().graphicsEffect());
+}
+
+// The application builds the panel and the editor on the first opening. Until then the start-up's
+// night mode, prevent-sleep with its renewal and the wake-helper query run all the same, a language
+// change reaches the sections, and the panel built later shows the language in force and switches it.
+void TestSettingsInWindow::startUpRunsWithoutThePanelWhichTheGearBuilds()
+{
+    Window w(
+        QDateTime(QDate(2025, 3, 3), QTime(23, 15)),
+        [](KeyValueStore& store) {
+            store.setValue(PreferenceStore::kPreventSleepKey, QStringLiteral("true"));
+            store.setValue(PreferenceStore::kSleepModeKey,
+                QStringLiteral(
+                    R"({"enabled":true,"brightness":20,"autoStartTime":"22:00","autoEndTime":"06:00","isActive":false})"));
+        },
+        false);
+    w.startCatalogue();
+    w.interface->init();
+    QVERIFY(!w.control("settings-panel"));
+    QVERIFY(!w.control("alarm-modal"));
+    QVERIFY(!w.control("settings-title"));
+    QCOMPARE(w.bridge.count(QStringLiteral("prevent_sleep")), 1);
+    // Asked twice: by the wake-schedule sync that follows the list, and by the wake-helper section.
+    QCOMPARE(w.bridge.count(QStringLiteral("is_wake_helper_installed")), 2);
+    QVERIFY(w.root()->property("sleep-mode-active").toBool());
+    QCOMPARE(w.settings->sleepMode().brightnessFactor(), 0.2);
+
+    // Ten hours on: renewed, and the minute check has lifted the night dimming at 06:00.
+    w.clock.advance(10LL * 60 * 60 * 1000);
+    QCOMPARE(w.bridge.count(QStringLiteral("prevent_sleep")), 2);
+    QVERIFY(!w.root()->property("sleep-mode-active").toBool());
+
+    w.i18n.setLanguage(QStringLiteral("de"), true);
+    QCOMPARE(w.control<QLabel>("wake-helper-title")->text(), QStringLiteral("Aus Ruhezustand aufwecken"));
+    QVERIFY(!w.settings->builtPanel());
+
+    w.click(w.control("settings-btn"));
+    SettingsPanel* panel = w.settings->builtPanel();
+    QVERIFY(panel);
+    QVERIFY(panel->isOpen());
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->geometry(), w.interface->clockFace()->geometry().adjusted(35, 50, -35, -50));
+    QVERIFY(w.settings->sleepMode().isVisible());
+    QVERIFY(w.settings->power().isVisible());
+    QVERIFY(w.settings->wakeHelper().isVisible());
+    QVERIFY(panel->isAncestorOf(&w.settings->power()));
+    QCOMPARE(w.control<QLabel>("settings-title")->text(), QStringLiteral("Wecker-Einstellungen"));
+    auto* selector = w.control<QComboBox>("language-select");
+    QCOMPARE(selector->currentData().toString(), QStringLiteral("de"));
+
+    // A person picks English with the keyboard.
+    selector->setFocus();
+    QTest::keyClick(selector, Qt::Key_Up);
+    QCOMPARE(w.i18n.getLanguage(), QStringLiteral("en"));
+    QCOMPARE(w.control<QLabel>("settings-title")->text(), QStringLiteral("Alarm Settings"));
+
+    // The editor opens over the panel and closes again; the gear closes the panel.
+    w.click(w.control("add-alarm-btn"));
+    QVERIFY(panel->editor().isOpen());
+    QTest::keyClick(w.root(), Qt::Key_Escape);
+    QVERIFY(!panel->editor().isOpen());
+    w.click(w.control("settings-btn"));
+    QVERIFY(!panel->isOpen());
+    QCOMPARE(w.settings->builtPanel(), panel);
 }
 
 QTEST_MAIN(TestSettingsInWindow)
