@@ -119,7 +119,7 @@ void AlarmManager::save()
     for (const QJsonObject& alarm : std::as_const(m_alarms))
         array.append(alarm);
     m_storage.set(kStorageKey, array);
-    emit alarmsChanged();
+    notify();
 }
 
 int AlarmManager::indexOf(const QString& id) const

@@ -16,9 +16,10 @@ class Storage;
 // time. Runs on the interface thread only.
 //
 // Every change of the list (add, update, toggle, delete, clear, import) emits alarmsChanged once,
-// after the write, synchronously. Whatever shows or hands on something derived from the list (the
-// alarm list view, the next-alarm text, the wake schedule) listens to it instead of being called by
-// each writer. The listeners run in the order they connected.
+// after the write, synchronously, and right after it nextAlarmDue. Views of the list (the alarm
+// list view) listen to the first; what is derived from the next alarm (the next-alarm text, the
+// wake schedule) listens to the second. So the list is always drawn before the text and the sync,
+// whenever each listener connected, and no writer calls any of them by hand.
 //
 // Console lines (lerchruf.store): error "Import failed:" with the error; Storage adds its own.
 class AlarmManager final : public QObject
@@ -66,16 +67,23 @@ public:
     // Emits alarmsChanged without a change of the list, for moments after which what is derived
     // from it must be computed again from now: the start of the interface, the end of a ringing
     // alarm (the next alarm moves on), a new interface language.
-    void announce() { emit alarmsChanged(); }
+    void announce() { notify(); }
 
 signals:
     // Listeners should show the list as it stands now (after announce, it is the same list).
     void alarmsChanged();
+    // Right after every alarmsChanged: compute what follows from the next alarm again.
+    void nextAlarmDue();
 
 private:
     void load();
     void save();
     void changed() { m_sortedValid = false; }
+    void notify()
+    {
+        emit alarmsChanged();
+        emit nextAlarmDue();
+    }
     int indexOf(const QString& id) const;
     QString nowIsoUtc() const;
 

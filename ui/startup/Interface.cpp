@@ -116,10 +116,10 @@ void Interface::init()
     }
     m_engine.attach(std::move(handOvers));
     m_engine.start();
-    // After the list view, which subscribed when it was built: the next-alarm text, then the
-    // wake schedule.
-    connect(&m_alarms, &AlarmManager::alarmsChanged, this, &Interface::updateNextAlarm);
-    connect(&m_alarms, &AlarmManager::alarmsChanged, this, [this] { m_wakeSync.syncWakeSchedule(); });
+    // After the list view has drawn the list (alarmsChanged): the next-alarm text, then the wake
+    // schedule.
+    connect(&m_alarms, &AlarmManager::nextAlarmDue, this, &Interface::updateNextAlarm);
+    connect(&m_alarms, &AlarmManager::nextAlarmDue, this, [this] { m_wakeSync.syncWakeSchedule(); });
     // The first draw of everything that follows the list.
     runStep("renderAlarms", [this] { m_alarms.announce(); });
     // The settings half: night mode, prevent-sleep, wake helper.

@@ -27,10 +27,10 @@ class WindowOperations;
 // Start-up order: the clock and the alarm check run before any setting other than the time format
 // is read, so that a failure while the settings half starts can never stop the clock or the alarms.
 //
-// What follows a change of the alarm list: the next-alarm text is written and the wake schedule is
-// handed to the host, in this order, each once per AlarmManager::alarmsChanged, and the list view
-// redraws itself. init subscribes the first two; the list view subscribes when it is built, which is
-// before init when the panel is given at once and on the first opening when it is built then.
+// What follows a change of the alarm list: the list view redraws itself (AlarmManager::alarmsChanged),
+// then the next-alarm text is written and the wake schedule is handed to the host
+// (AlarmManager::nextAlarmDue, emitted right after), each once per change. init subscribes the
+// last two; the list view subscribes when it is built, at once or on the panel's first opening.
 //
 // Bridge present means a CommandCaller was given. Without one (and without window operations) the
 // clock, the alarms, the sound and the overlay work unchanged; only host calls are skipped.

@@ -123,7 +123,7 @@ void TestAlarms::init()
         m_window.get());
     m_panel->placeOver(QRect(35, 0, 690, 650));
     // Where the interface writes the next-alarm text: after the list has drawn itself.
-    QObject::connect(m_alarms.get(), &AlarmManager::alarmsChanged, m_window.get(), [this] { ++m_nextAlarmUpdates; });
+    QObject::connect(m_alarms.get(), &AlarmManager::nextAlarmDue, m_window.get(), [this] { ++m_nextAlarmUpdates; });
     m_window->show();
     m_panel->setOpen(true);
 }
