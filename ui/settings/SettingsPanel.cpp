@@ -53,8 +53,7 @@ template<typename Section> Section* adopt(Section* given, QVBoxLayout* layout, c
 
 SettingsPanel::SettingsPanel(Services services, QWidget* window)
     : SettingsPanel(std::move(services), window, Sections {})
-{
-}
+{ }
 
 SettingsPanel::SettingsPanel(Services services, QWidget* window, Sections sections)
     : QFrame(window)
