@@ -3,6 +3,7 @@
 #include "i18n/widgets/I18nWidgets.h"
 #include "ui/clock/ClockFaceView.h"
 #include "ui/settings/AlarmEditorDialog.h"
+#include "ui/settings/AlarmListView.h"
 #include "ui/settings/PowerSection.h"
 #include "ui/settings/SleepModeSection.h"
 #include "ui/settings/WakeHelperSection.h"
@@ -96,6 +97,8 @@ SettingsPanel& SettingsHalf::panel()
     m_panel = new SettingsPanel(m_services, m_interface.root(), m_sections);
     m_interface.setSettingsLayers(m_panel, &m_panel->editor());
     m_panel->placeOver(m_interface.clockFace()->geometry());
+    // The list view follows changes from now on; it draws the list as it stands first.
+    m_panel->alarmList().renderAlarms();
     if (m_built)
         m_built(*m_panel);
     return *m_panel;

@@ -152,10 +152,14 @@ void TestSettingsInWindow::startUpRunsWithoutThePanelWhichTheGearBuilds()
     w.i18n.setLanguage(QStringLiteral("de"), true);
     QCOMPARE(w.control<QLabel>("wake-helper-title")->text(), QStringLiteral("Aus Ruhezustand aufwecken"));
     QVERIFY(!w.settings->builtPanel());
+    // An alarm stored while the panel does not exist yet: the panel built later lists it.
+    w.alarms->addAlarm(QJsonObject {{QStringLiteral("time"), QStringLiteral("07:00")}});
 
     w.click(w.control("settings-btn"));
     SettingsPanel* panel = w.settings->builtPanel();
     QVERIFY(panel);
+    QVERIFY(w.control("alarm-info"));
+    QVERIFY(w.control("alarm-info")->isVisible());
     QVERIFY(panel->isOpen());
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->geometry(), w.interface->clockFace()->geometry().adjusted(35, 50, -35, -50));
