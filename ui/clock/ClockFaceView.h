@@ -68,6 +68,13 @@ private:
     void applyDimming(double factor);
     void repaintControl(const QWidget* control, int glowMargin);
     QRect rectOf(const QWidget* control) const;
+    // Where a part's pixels land, glows included, in this view's coordinates: a change repaints
+    // exactly this, and a repaint that reaches it draws the part.
+    QRect digitExtent(const HollowLabel* digit) const;
+    QRect colonExtent() const;
+    QRect statusExtent() const;
+    // Lays the status line out again and repaints where it was and where it is now.
+    void refreshStatusLine();
     void paintBackground(QPainter& painter);
     void paintWeekdays(QPainter& painter, const QRect& dirty);
     void paintTime(QPainter& painter, const QRect& dirty);
@@ -103,6 +110,7 @@ private:
     bool m_use24Hour = true;
     bool m_colonDimmed = false;
     QTimer m_colonTimer;
+    QRect m_statusExtent; // as of the status line's last refresh
     QPixmap m_background;
     double m_dimming = 1.0;
     QPointer<DimEffect> m_dimEffect;

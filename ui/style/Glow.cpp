@@ -123,6 +123,11 @@ void GlowSprite::drawCentred(QPainter& painter, QPointF centre, qreal opacity) c
     painter.setOpacity(previous);
 }
 
+QRect GlowSprite::extentAt(QPointF centre) const
+{
+    return QRectF(centre - textBox.center(), image.deviceIndependentSize()).toAlignedRect();
+}
+
 namespace GlowCache {
 
 const GlowSprite& text(

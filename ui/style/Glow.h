@@ -27,6 +27,8 @@ struct GlowSprite
 
     // Draws the sprite so that its text box is centred on `centre`.
     void drawCentred(class QPainter& painter, QPointF centre, qreal opacity = 1.0) const;
+    // The pixels drawCentred at `centre` may touch, glows included, rounded out to whole px.
+    QRect extentAt(QPointF centre) const;
 };
 
 namespace GlowCache {
