@@ -107,20 +107,22 @@ const std::vector<Glow>& markGlow()
     return glows;
 }
 
-const GlowSprite& digitSprite(const QString& digit, qreal dpr)
+constexpr QRectF kColonSquare(0, 0, 18, 18);
+
+const std::vector<Glow>& colonGlows()
 {
-    return GlowCache::text(digit, digitFont(), Palette::digitColor, digitGlows(), dpr);
+    static const std::vector<Glow> glows {{15, Palette::digitGlow}};
+    return glows;
 }
 
 const GlowSprite& colonSquare(qreal dpr)
 {
     static const QPainterPath square = [] {
         QPainterPath path;
-        path.addRoundedRect(QRectF(0, 0, 18, 18), 2, 2);
+        path.addRoundedRect(kColonSquare, 2, 2);
         return path;
     }();
-    static const std::vector<Glow> colonGlow {{15, Palette::digitGlow}};
-    return GlowCache::shape(u"colon-square"_s, square, Palette::digitColor, colonGlow, dpr);
+    return GlowCache::shape(u"colon-square"_s, square, Palette::digitColor, colonGlows(), dpr);
 }
 
 // The centres of the colon's two squares within the colon's rectangle: the pair's centre lies
@@ -132,14 +134,19 @@ std::array<QPointF, 2> colonSquareCentres(const QRect& colon)
     return {centre - offset, centre + offset};
 }
 
+const std::vector<Glow>& pillGlows()
+{
+    static const std::vector<Glow> glows {{15, Palette::digitGlow}, {30, Palette::digitGlow}};
+    return glows;
+}
+
 const GlowSprite& litPill(const QSizeF& size, qreal dpr)
 {
     const qreal radius = std::min<qreal>(25, size.height() / 2);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
-    static const std::vector<Glow> pillGlows {{15, Palette::digitGlow}, {30, Palette::digitGlow}};
     return GlowCache::shape(
-        u"pill-%1x%2"_s.arg(size.width()).arg(size.height()), shape, Palette::digitColor, pillGlows, dpr);
+        u"pill-%1x%2"_s.arg(size.width()).arg(size.height()), shape, Palette::digitColor, pillGlows(), dpr);
 }
 
 QWidget* plainContainer(const QString& name, QWidget* parent)
@@ -489,14 +496,16 @@ QRect ClockFaceView::rectOf(const QWidget* control) const
 
 QRect ClockFaceView::digitExtent(const HollowLabel* digit) const
 {
-    return digitSprite(digit->text(), devicePixelRatioF()).extentAt(QRectF(rectOf(digit)).center());
+    return GlowCache::textExtentAt(
+        digit->text(), digitFont(), digitGlows(), devicePixelRatioF(), QRectF(rectOf(digit)).center());
 }
 
 QRect ClockFaceView::colonExtent() const
 {
-    const GlowSprite& square = colonSquare(devicePixelRatioF());
     const auto centres = colonSquareCentres(rectOf(m_colon));
-    return square.extentAt(centres[0]) | square.extentAt(centres[1]);
+    const qreal dpr = devicePixelRatioF();
+    return GlowCache::shapeExtentAt(kColonSquare, colonGlows(), dpr, centres[0])
+        | GlowCache::shapeExtentAt(kColonSquare, colonGlows(), dpr, centres[1]);
 }
 
 QRect ClockFaceView::statusExtent() const
@@ -505,7 +514,18 @@ QRect ClockFaceView::statusExtent() const
     if (!Marks::has(m_nextAlarm, "alarm-set"))
         return bar; // the plain pill and the buttons lie inside the bar
     const QRect pill = rectOf(m_nextAlarm);
-    return bar | litPill(pill.size(), devicePixelRatioF()).extentAt(QRectF(pill).center());
+    return bar
+        | GlowCache::shapeExtentAt(
+            QRectF(QPointF(0, 0), pill.size()), pillGlows(), devicePixelRatioF(), QRectF(pill).center());
+}
+
+const GlowSprite& ClockFaceView::digitSprite(size_t index, qreal dpr) const
+{
+    ShownSprite& shown = m_digitSprites[index];
+    const QString& text = m_digits[index]->text();
+    if (!shown.sprite || shown.text != text || shown.dpr != dpr)
+        shown = {text, dpr, &GlowCache::text(text, digitFont(), Palette::digitColor, digitGlows(), dpr)};
+    return *shown.sprite;
 }
 
 void ClockFaceView::repaintControl(const QWidget* control, int glowMargin)
@@ -563,9 +583,9 @@ void ClockFaceView::paintWeekdays(QPainter& painter, const QRect& dirty)
 void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty)
 {
     const qreal dpr = devicePixelRatioF();
-    for (HollowLabel* digit : m_digits) {
-        const GlowSprite& sprite = digitSprite(digit->text(), dpr);
-        const QPointF centre = QRectF(rectOf(digit)).center();
+    for (size_t i = 0; i < m_digits.size(); ++i) {
+        const GlowSprite& sprite = digitSprite(i, dpr);
+        const QPointF centre = QRectF(rectOf(m_digits[i])).center();
         if (dirty.intersects(sprite.extentAt(centre)))
             sprite.drawCentred(painter, centre);
     }

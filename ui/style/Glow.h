@@ -43,6 +43,12 @@ const GlowSprite& text(const QString& text, const QFont& font, const QColor& col
 const GlowSprite& shape(const QString& key, const QPainterPath& path, const QColor& color,
     const std::vector<Glow>& glows, qreal devicePixelRatio);
 
+// Where text(...) and shape(...) drawn centred on `centre` would touch (as GlowSprite::extentAt),
+// worked out without rendering them: for a change's repaint before anything is drawn.
+QRect textExtentAt(
+    const QString& text, const QFont& font, const std::vector<Glow>& glows, qreal devicePixelRatio, QPointF centre);
+QRect shapeExtentAt(const QRectF& pathBox, const std::vector<Glow>& glows, qreal devicePixelRatio, QPointF centre);
+
 // Number of cached sprites (for benchmarks and tests of the cache).
 int size();
 

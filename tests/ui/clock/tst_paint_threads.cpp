@@ -1,6 +1,6 @@
 // Qt's paint threads, once started, idle for 30 s before they end: a clock face that starts them
 // whenever a minute turns keeps them alive all day. Its own process, as it counts the process's
-// threads; it waits out that idle time once.
+// threads.
 
 #include "ui/clock/ClockFaceView.h"
 
@@ -70,13 +70,10 @@ private slots:
                 }
             }
         };
-        // The first day renders each glow image once, which may start the paint threads; wait
-        // until they have ended after their idle time.
+        // The first day renders each glow image, the next draws from them, and the status line
+        // changes between them.
         runThroughADay();
-        QTRY_VERIFY_WITH_TIMEOUT(pooledThreads() == 0, 60'000);
-
-        // From then on, the clock draws from those images and fills its frame and status line
-        // on this thread: the next day, the status line's changes and the colon's blink.
+        QCOMPARE(pooledThreads(), 0);
         runThroughADay();
         const int painted = counter.paints;
         QTRY_VERIFY(counter.paints >= painted + 2);
