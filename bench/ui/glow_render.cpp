@@ -1,5 +1,5 @@
-// What the clock's glow images cost to make: the blur of one digit-sized layer for each of the
-// digits' three glows, and the clock face's first full paint with an empty image cache (every
+// What the clock's glow images cost to make: the blur of one digit-sized coverage mask for each of
+// the digits' three glows, and the clock face's first full paint with an empty image cache (every
 // image it shows rendered, as at start-up and when a digit first appears).
 // Usage: ui_glow_render [repetitions, default 20]   (run with QT_QPA_PLATFORM=offscreen)
 
@@ -28,19 +28,20 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
-    // A digit's glow layer: the glyph box with room for the widest glow, a filled middle.
-    QImage layer(280, 334, QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
+    // A digit's glow layer: the glyph box with room for the widest glow, a covered middle.
+    const int w = 280;
+    const int h = 334;
+    std::vector<quint8> mask(static_cast<size_t>(w * h));
     for (int y = 92; y < 242; ++y)
-        std::fill_n(reinterpret_cast<quint32*>(layer.scanLine(y)) + 92, 96, 0x80204060u);
-    std::printf("blur of a 280x334 layer, ms (median of %d):\n", repetitions);
+        std::fill_n(mask.begin() + y * w + 92, 96, quint8(255));
+    std::printf("blur of a %dx%d coverage mask, ms (median of %d):\n", w, h, repetitions);
     for (const qreal sigma : {10.0, 20.0, 30.0}) {
         std::vector<double> times;
         for (int i = 0; i < repetitions; ++i) {
-            QImage copy = layer.copy();
+            std::vector<quint8> copy = mask;
             QElapsedTimer timer;
             timer.start();
-            blurImage(copy, sigma);
+            blurMask(copy, w, h, sigma);
             times.push_back(timer.nsecsElapsed() / 1e6);
         }
         std::printf("  sigma %4.1f  %7.2f\n", sigma, medianOf(times));
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     face.grab();
-    std::printf("first paint of the clock face with an empty cache: %.1f ms (%d images)\n",
-        timer.nsecsElapsed() / 1e6, GlowCache::size());
+    std::printf("first paint of the clock face with an empty cache: %.1f ms (%d images)\n", timer.nsecsElapsed() / 1e6,
+        GlowCache::size());
     return 0;
 }

@@ -30,10 +30,9 @@ std::array<int, 3> boxesForGauss(qreal sigma)
     return sizes;
 }
 
-// One box pass of radius r: each pixel becomes the rounded mean of the 2r+1 pixels around it along
-// rows (across) or columns, with transparent pixels beyond the edges. Sums run over the four 8-bit
-// channels of premultiplied ARGB32; the means come from a table, as a division per channel and pixel
-// cost more than the rest of the pass.
+// One box pass of radius r over a coverage mask: each value becomes the rounded mean of the 2r+1
+// values around it along rows (across) or columns (down), with zeros beyond the edges. The means
+// come from a table: a division per value would cost more than the rest of the pass.
 class BoxPass
 {
 public:
@@ -46,43 +45,41 @@ public:
             m_means[sum] = static_cast<quint8>((static_cast<int>(sum) + width / 2) / width);
     }
 
-    void across(quint32* bits, int w, int h, qsizetype stride) const
+    void across(std::vector<quint8>& mask, int w, int h) const
     {
-        std::vector<quint32> line(static_cast<size_t>(w));
+        std::vector<quint8> line(static_cast<size_t>(w));
         for (int y = 0; y < h; ++y) {
-            quint32* row = bits + y * stride;
+            quint8* row = mask.data() + static_cast<ptrdiff_t>(y) * w;
             std::copy_n(row, w, line.begin());
-            std::array<int, 4> sum {};
+            int sum = 0;
             for (int i = 0; i <= std::min(m_r, w - 1); ++i)
-                add(sum, line[static_cast<size_t>(i)], 1);
+                sum += line[static_cast<size_t>(i)];
             for (int i = 0; i < w; ++i) {
-                row[i] = mean(sum);
+                row[i] = m_means[static_cast<size_t>(sum)];
                 if (i + m_r + 1 < w)
-                    add(sum, line[static_cast<size_t>(i + m_r + 1)], 1);
+                    sum += line[static_cast<size_t>(i + m_r + 1)];
                 if (i - m_r >= 0)
-                    add(sum, line[static_cast<size_t>(i - m_r)], -1);
+                    sum -= line[static_cast<size_t>(i - m_r)];
             }
         }
     }
 
-    // Row by row with a running sum per column, so the image is read in memory order.
-    void down(quint32* bits, int w, int h, qsizetype stride) const
+    // Row by row with a running sum per column, so the mask is read in memory order.
+    void down(std::vector<quint8>& mask, int w, int h) const
     {
-        std::vector<quint32> source(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (int y = 0; y < h; ++y)
-            std::copy_n(bits + y * stride, w, source.begin() + static_cast<ptrdiff_t>(y) * w);
-        std::vector<std::array<int, 4>> sums(static_cast<size_t>(w));
+        const std::vector<quint8> source = mask;
+        std::vector<int> sums(static_cast<size_t>(w));
         auto addRow = [&](int y, int sign) {
-            const quint32* row = source.data() + static_cast<ptrdiff_t>(y) * w;
+            const quint8* row = source.data() + static_cast<ptrdiff_t>(y) * w;
             for (int x = 0; x < w; ++x)
-                add(sums[static_cast<size_t>(x)], row[x], sign);
+                sums[static_cast<size_t>(x)] += sign * row[x];
         };
         for (int y = 0; y <= std::min(m_r, h - 1); ++y)
             addRow(y, 1);
         for (int y = 0; y < h; ++y) {
-            quint32* row = bits + y * stride;
+            quint8* row = mask.data() + static_cast<ptrdiff_t>(y) * w;
             for (int x = 0; x < w; ++x)
-                row[x] = mean(sums[static_cast<size_t>(x)]);
+                row[x] = m_means[static_cast<size_t>(sums[static_cast<size_t>(x)])];
             if (y + m_r + 1 < h)
                 addRow(y + m_r + 1, 1);
             if (y - m_r >= 0)
@@ -91,21 +88,6 @@ public:
     }
 
 private:
-    static void add(std::array<int, 4>& sum, quint32 pixel, int sign)
-    {
-        sum[0] += sign * static_cast<int>(pixel & 0xff);
-        sum[1] += sign * static_cast<int>((pixel >> 8) & 0xff);
-        sum[2] += sign * static_cast<int>((pixel >> 16) & 0xff);
-        sum[3] += sign * static_cast<int>(pixel >> 24);
-    }
-    quint32 mean(const std::array<int, 4>& sum) const
-    {
-        return static_cast<quint32>(m_means[static_cast<size_t>(sum[0])])
-            | static_cast<quint32>(m_means[static_cast<size_t>(sum[1])]) << 8
-            | static_cast<quint32>(m_means[static_cast<size_t>(sum[2])]) << 16
-            | static_cast<quint32>(m_means[static_cast<size_t>(sum[3])]) << 24;
-    }
-
     int m_r;
     std::vector<quint8> m_means; // the rounded mean of each possible sum
 };
@@ -175,17 +157,32 @@ GlowSprite renderSprite(
             painter.fillPath(path, fill);
             return;
         }
+        // The path's coverage (filled opaque, so alpha is coverage), blurred, in the opaque colour.
         QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(dpr);
         layer.fill(Qt::transparent);
         {
             QPainter layerPainter(&layer);
             layerPainter.setRenderHint(QPainter::Antialiasing);
-            QColor opaque = fill;
-            opaque.setAlpha(255);
-            layerPainter.fillPath(path, opaque);
+            layerPainter.fillPath(path, Qt::black);
         }
-        blurImage(layer, sigma);
+        const int w = layer.width();
+        const int h = layer.height();
+        std::vector<quint8> mask(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(layer.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                mask[static_cast<size_t>(y) * w + x] = static_cast<quint8>(row[x] >> 24);
+        }
+        blurMask(mask, w, h, sigma);
+        std::array<quint32, 256> tinted {}; // the opaque colour at each coverage, premultiplied
+        for (int a = 0; a < 256; ++a)
+            tinted[static_cast<size_t>(a)] = qPremultiply(qRgba(fill.red(), fill.green(), fill.blue(), a));
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<quint32*>(layer.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                row[x] = tinted[mask[static_cast<size_t>(y) * w + x]];
+        }
         painter.setOpacity(fill.alphaF());
         painter.drawImage(QPointF(0, 0), layer);
         painter.setOpacity(1);
@@ -267,19 +264,13 @@ int size()
 
 } // namespace GlowCache
 
-void blurImage(QImage& image, qreal sigma)
+void blurMask(std::vector<quint8>& mask, int width, int height, qreal sigma)
 {
-    if (sigma <= 0.1 || image.isNull())
+    if (sigma <= 0.1 || width <= 0 || height <= 0)
         return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width();
-    const int h = image.height();
-    const qsizetype stride = image.bytesPerLine() / 4;
-    auto* bits = reinterpret_cast<quint32*>(image.bits());
     for (int box : boxesForGauss(sigma)) {
         const BoxPass pass((box - 1) / 2);
-        pass.across(bits, w, h, stride);
-        pass.down(bits, w, h, stride);
+        pass.across(mask, width, height);
+        pass.down(mask, width, height);
     }
 }

@@ -54,6 +54,6 @@ int size();
 
 } // namespace GlowCache
 
-// Blurs an image in place with a Gaussian of standard deviation sigma (in image pixels), using three
-// box passes per direction; works on premultiplied ARGB32.
-void blurImage(QImage& image, qreal sigma);
+// Blurs a coverage mask (width x height values, row after row) in place with a Gaussian of standard
+// deviation sigma (in mask pixels), using three box passes per direction.
+void blurMask(std::vector<quint8>& mask, int width, int height, qreal sigma);

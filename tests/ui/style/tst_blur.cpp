@@ -3,15 +3,14 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <array>
 #include <cmath>
 
 namespace {
 
-// The blur by its definition: three box passes per direction, each output pixel the rounded mean
-// of the 2r+1 pixels around it, with transparent pixels beyond the edges; the box widths are those
-// of the usual three-box approximation of a Gaussian.
-QImage blurredByDefinition(const QImage& source, qreal sigma)
+// The blur by its definition: three box passes per direction, each value the rounded mean of the
+// 2r+1 values around it, with zeros beyond the edges; the box widths are those of the usual
+// three-box approximation of a Gaussian.
+std::vector<quint8> blurredByDefinition(std::vector<quint8> mask, int w, int h, qreal sigma)
 {
     const qreal ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
     int lower = static_cast<int>(std::floor(ideal));
@@ -19,33 +18,25 @@ QImage blurredByDefinition(const QImage& source, qreal sigma)
         --lower;
     const int count = static_cast<int>(
         std::round((12 * sigma * sigma - 3 * lower * lower - 4 * 3 * lower - 3 * 3) / (-4 * lower - 4)));
-    QImage image = source;
     for (int pass = 0; pass < 3; ++pass) {
         const int r = ((pass < count ? lower : lower + 2) - 1) / 2;
         for (const bool across : {true, false}) {
-            const QImage in = image;
-            for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    std::array<int, 4> sum {};
+            const std::vector<quint8> in = mask;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    int sum = 0;
                     for (int d = -r; d <= r; ++d) {
                         const int sx = across ? x + d : x;
                         const int sy = across ? y : y + d;
-                        if (sx < 0 || sy < 0 || sx >= image.width() || sy >= image.height())
-                            continue;
-                        const QRgb p = in.pixel(sx, sy);
-                        sum[0] += qRed(p);
-                        sum[1] += qGreen(p);
-                        sum[2] += qBlue(p);
-                        sum[3] += qAlpha(p);
+                        if (sx >= 0 && sy >= 0 && sx < w && sy < h)
+                            sum += in[static_cast<size_t>(sy * w + sx)];
                     }
-                    const int width = 2 * r + 1;
-                    auto mean = [width](int s) { return (s + width / 2) / width; };
-                    image.setPixel(x, y, qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3])));
+                    mask[static_cast<size_t>(y * w + x)] = static_cast<quint8>((sum + r) / (2 * r + 1));
                 }
             }
         }
     }
-    return image;
+    return mask;
 }
 
 } // namespace
@@ -69,19 +60,14 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(qreal, sigma);
-        // A premultiplied image of random pixels with a few opaque spots.
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        // Random coverage with a few fully covered spots.
+        std::vector<quint8> mask(static_cast<size_t>(size.width() * size.height()));
         QRandomGenerator random(size.width() * 1000 + size.height());
-        for (int y = 0; y < size.height(); ++y) {
-            for (int x = 0; x < size.width(); ++x) {
-                const int alpha = random.bounded(8) == 0 ? 255 : random.bounded(256);
-                image.setPixel(x, y,
-                    qRgba(random.bounded(alpha + 1), random.bounded(alpha + 1), random.bounded(alpha + 1), alpha));
-            }
-        }
-        const QImage expected = blurredByDefinition(image, sigma);
-        blurImage(image, sigma);
-        QCOMPARE(image, expected);
+        for (quint8& value : mask)
+            value = static_cast<quint8>(random.bounded(8) == 0 ? 255 : random.bounded(256));
+        const std::vector<quint8> expected = blurredByDefinition(mask, size.width(), size.height(), sigma);
+        blurMask(mask, size.width(), size.height(), sigma);
+        QVERIFY(mask == expected);
     }
 };
 
