@@ -60,7 +60,10 @@ bool toAddress(const QByteArray& path, sockaddr_un& address)
     return true;
 }
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // Holds the lock file next to the socket while one start checks and claims the path, so that two
 // starts at once cannot both take over the same stale socket. Without a usable lock file (e.g. one
@@ -72,7 +75,9 @@ public:
     {
         const QByteArray path = socketPath + ".lock";
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        struct stat status {};
+        struct stat status
+        {
+        };
         if (m_fd >= 0
             && (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
                 || ::flock(m_fd, LOCK_EX) != 0)) {
@@ -119,7 +124,9 @@ SingleInstance::~SingleInstance()
     ::close(m_listener);
     // Only the file this instance linked into place: a later instance may have taken the path over.
     const QByteArray path = QFile::encodeName(m_path);
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::lstat(path.constData(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode)
         ::unlink(path.constData());
 }
@@ -129,8 +136,8 @@ bool SingleInstance::claim()
     const QByteArray path = QFile::encodeName(m_path);
     sockaddr_un address {};
     if (path.isEmpty() || !toAddress(path + QByteArray(kPrivateSuffixBytes, 'x'), address)) {
-        qCWarning(lcShell).noquote() << "The instance socket path is too long; running without the single-instance check:"
-                                     << m_path;
+        qCWarning(lcShell).noquote()
+            << "The instance socket path is too long; running without the single-instance check:" << m_path;
         return true;
     }
     const ClaimLock lock(path);
@@ -150,7 +157,9 @@ bool SingleInstance::claim()
         case Probe::Nobody:
             break;
         }
-        struct stat status {};
+        struct stat status
+        {
+        };
         if (staleInode != 0 && ::lstat(path.constData(), &status) == 0 && status.st_dev == staleDevice
             && status.st_ino == staleInode)
             ::unlink(path.constData());
@@ -175,7 +184,9 @@ bool SingleInstance::claim()
 SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInode) const
 {
     const QByteArray path = QFile::encodeName(m_path);
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::lstat(path.constData(), &status) != 0)
         return errno == ENOENT ? Probe::Nobody : Probe::NotOurs;
     if (!S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid())
@@ -189,7 +200,7 @@ SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInod
     Probe result = Probe::Answered;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         // A few bytes into an empty socket buffer: the send does not block.
-        (void) !::send(fd, kActivate.constData(), static_cast<std::size_t>(kActivate.size()), kSendFlags);
+        (void)!::send(fd, kActivate.constData(), static_cast<std::size_t>(kActivate.size()), kSendFlags);
     } else if (errno == ECONNREFUSED) {
         // The file of an instance that died: nobody listens on it.
         *staleDevice = status.st_dev;
@@ -240,7 +251,9 @@ SingleInstance::Listen SingleInstance::listenAtPath()
         return result;
     }
 
-    struct stat status {};
+    struct stat status
+    {
+    };
     ::lstat(path.constData(), &status);
     m_device = status.st_dev;
     m_inode = status.st_ino;

@@ -3,11 +3,10 @@
 #include <QObject>
 #include <QString>
 
-#include <sys/types.h>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <sys/types.h>
 
 class QSocketNotifier;
 
@@ -47,9 +46,19 @@ public:
     void onActivationRequest(std::function<void()> activate) { m_activate = std::move(activate); }
 
 private:
-    enum class Probe { Answered, Nobody, NotOurs };
+    enum class Probe
+    {
+        Answered,
+        Nobody,
+        NotOurs
+    };
     Probe probe(dev_t* staleDevice, ino_t* staleInode) const;
-    enum class Listen { Listening, Taken, Failed };
+    enum class Listen
+    {
+        Listening,
+        Taken,
+        Failed
+    };
     Listen listenAtPath();
     void acceptPending();
     void readFrom(int client);

@@ -10,11 +10,11 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -98,7 +98,9 @@ private:
 
 struct stat statusOf(const QString& path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         status.st_mode = 0;
     return status;
@@ -115,8 +117,8 @@ public:
         const QByteArray native = QFile::encodeName(path);
         std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        m_bound = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-            && ::listen(m_fd, 4) == 0;
+        m_bound
+            = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(m_fd, 4) == 0;
     }
     ~TestSocket() { ::close(m_fd); }
     bool isBound() const { return m_bound; }
