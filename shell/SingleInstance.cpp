@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -75,9 +76,7 @@ public:
     {
         const QByteArray path = socketPath + ".lock";
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        struct stat status
-        {
-        };
+        struct stat status = {};
         if (m_fd >= 0
             && (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
                 || ::flock(m_fd, LOCK_EX) != 0)) {
@@ -116,17 +115,19 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
-    while (!m_clients.empty())
-        closeClient(m_clients.begin()->first);
+    std::vector<int> clients;
+    for (const auto& [client, entry] : m_clients)
+        clients.push_back(client);
+    m_clients.clear(); // the notifiers go before their sockets
+    for (const int client : clients)
+        ::close(client);
     if (m_listener < 0)
         return;
     m_listenNotifier.reset();
     ::close(m_listener);
     // Only the file this instance linked into place: a later instance may have taken the path over.
     const QByteArray path = QFile::encodeName(m_path);
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::lstat(path.constData(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode)
         ::unlink(path.constData());
 }
@@ -157,9 +158,7 @@ bool SingleInstance::claim()
         case Probe::Nobody:
             break;
         }
-        struct stat status
-        {
-        };
+        struct stat status = {};
         if (staleInode != 0 && ::lstat(path.constData(), &status) == 0 && status.st_dev == staleDevice
             && status.st_ino == staleInode)
             ::unlink(path.constData());
@@ -184,9 +183,7 @@ bool SingleInstance::claim()
 SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInode) const
 {
     const QByteArray path = QFile::encodeName(m_path);
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::lstat(path.constData(), &status) != 0)
         return errno == ENOENT ? Probe::Nobody : Probe::NotOurs;
     if (!S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid())
@@ -251,9 +248,7 @@ SingleInstance::Listen SingleInstance::listenAtPath()
         return result;
     }
 
-    struct stat status
-    {
-    };
+    struct stat status = {};
     ::lstat(path.constData(), &status);
     m_device = status.st_dev;
     m_inode = status.st_ino;
@@ -303,7 +298,10 @@ void SingleInstance::closeClient(int client)
     const auto found = m_clients.find(client);
     if (found == m_clients.end())
         return;
-    found->second.notifier.reset();
+    // Called from the notifier's own signal: it goes once that has returned.
+    QSocketNotifier* notifier = found->second.notifier.release();
+    notifier->setEnabled(false);
+    notifier->deleteLater();
     m_clients.erase(found);
     ::close(client);
 }

@@ -98,9 +98,7 @@ private:
 
 struct stat statusOf(const QString& path)
 {
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         status.st_mode = 0;
     return status;
