@@ -207,18 +207,16 @@ ClockFaceView::ClockFaceView(QWidget* parent)
     buildControls();
     setUse24HourFormat(true);
     setNextAlarmText(u"No alarm set"_s, false);
-    showTime(QDateTime::currentDateTime());
 
-    // The blink changes the colon's squares and nothing else: at rest, this is all the clock paints.
-
-    // The colon blinks on its own 1 s cycle: full for the first half, 0.3 for the second.
+    // The colon blinks on a 1 s cycle, full for the first half and 0.3 for the second, in step with
+    // the seconds: each showTime (the tick, at the turn of a second) lights it, and its timer dims
+    // it half a second later, so a second costs one wake-up besides the tick's. Without ticks it
+    // goes on by itself, lighting again 0.6 s after dimming. The blink changes the colon's squares
+    // and nothing else: at rest, this is all the clock paints.
     m_colonTimer.setTimerType(Qt::PreciseTimer);
-    m_colonTimer.setInterval(500);
-    connect(&m_colonTimer, &QTimer::timeout, this, [this] {
-        m_colonDimmed = !m_colonDimmed;
-        update(colonExtent());
-    });
-    m_colonTimer.start();
+    m_colonTimer.setSingleShot(true);
+    connect(&m_colonTimer, &QTimer::timeout, this, [this] { setColonLit(m_colonDimmed); });
+    showTime(QDateTime::currentDateTime());
 
     m_glideTimer.setInterval(16);
     connect(&m_glideTimer, &QTimer::timeout, this, &ClockFaceView::advanceGlides);
@@ -428,6 +426,16 @@ void ClockFaceView::showTime(const QDateTime& now)
             repaintControl(m_weekdayItems[i], 20);
         }
     }
+    setColonLit(true);
+}
+
+void ClockFaceView::setColonLit(bool lit)
+{
+    if (m_colonDimmed == lit) {
+        m_colonDimmed = !lit;
+        update(colonExtent());
+    }
+    m_colonTimer.start(lit ? 500 : 600);
 }
 
 void ClockFaceView::setUse24HourFormat(bool use24Hour)

@@ -33,7 +33,8 @@ public:
     explicit ClockFaceView(QWidget* parent = nullptr);
     ~ClockFaceView() override;
 
-    // The display step of the tick: digits, AM/PM marks and today's weekday from this local instant.
+    // The display step of the tick: digits, AM/PM marks and today's weekday from this local instant;
+    // it also lights the colon for the first half of the second.
     void showTime(const QDateTime& now);
 
     // 24-hour display (true) or 12-hour display; also relabels and marks the format button
@@ -67,6 +68,8 @@ private:
     void buildControls();
     void layoutControls();
     void applyDimming(double factor);
+    // Lights or dims the colon and times its next change.
+    void setColonLit(bool lit);
     void repaintControl(const QWidget* control, int glowMargin);
     QRect rectOf(const QWidget* control) const;
     // Where a part's pixels land, glows included, in this view's coordinates: a change repaints

@@ -243,28 +243,48 @@ private slots:
             break; // the blink comes by itself
         }
         QTRY_VERIFY(counter.paints > before);
-        const QImage onScreen
-            = face.screen()->grabWindow(face.winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QImage full = face.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QCOMPARE(onScreen.size(), full.size());
-        QRect differs;
-        for (int y = 0; y < full.height(); ++y) {
-            for (int x = 0; x < full.width(); ++x) {
-                const QRgb a = onScreen.pixel(x, y);
-                const QRgb b = full.pixel(x, y);
-                if (qAlpha(b) < 255)
-                    continue; // the see-through corners, which the offscreen screen shows black
-                // Copies and blends of the same image may round differently by a step or two.
-                if (std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3
-                    || std::abs(qBlue(a) - qBlue(b)) > 3)
-                    differs |= QRect(x, y, 1, 1);
+        // What is on screen against a full paint, at one instant. A blink's paint may land before the
+        // change's, so the two may differ until the change's paint is in; what a repaint leaves
+        // wrong stays wrong.
+        auto leftover = [&face] {
+            const QImage onScreen = face.screen()
+                                        ->grabWindow(face.winId())
+                                        .toImage()
+                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage full = face.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QRect differs;
+            for (int y = 0; y < full.height(); ++y) {
+                for (int x = 0; x < full.width(); ++x) {
+                    const QRgb a = onScreen.pixel(x, y);
+                    const QRgb b = full.pixel(x, y);
+                    if (qAlpha(b) < 255)
+                        continue; // the see-through corners, which the offscreen screen shows black
+                    // Copies and blends of the same image may round differently by a step or two.
+                    if (std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3
+                        || std::abs(qBlue(a) - qBlue(b)) > 3)
+                        differs |= QRect(x, y, 1, 1);
+                }
             }
+            return differs;
+        };
+        QTRY_COMPARE(leftover(), QRect());
+    }
+
+    void colonBlinksInStepWithTheSeconds()
+    {
+        ClockFaceView face;
+        face.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&face));
+        const QWidget* colon = face.findChild<QWidget*>(u"colon"_s);
+        const QPoint upperSquare = colon->mapTo(&face, QPoint(colon->width() / 2, 31));
+        auto lit = [&] { return qBlue(face.grab().toImage().pixel(upperSquare)) > 200; };
+        for (int second = 0; second < 3; ++second) {
+            QTRY_VERIFY(!lit());
+            face.showTime(QDateTime(QDate(2025, 3, 3), QTime(7, 30, second)));
+            QVERIFY(lit());
         }
-        QVERIFY2(differs.isEmpty(),
-            qPrintable(u"left over from before the change: %1,%2 %3x%4"_s.arg(differs.x())
-                           .arg(differs.y())
-                           .arg(differs.width())
-                           .arg(differs.height())));
+        QTRY_VERIFY(!lit());
+        QTRY_VERIFY(lit());
     }
 
     void titleShadowIsSoft()
