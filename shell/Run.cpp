@@ -44,7 +44,7 @@ int run()
     QApplication::setApplicationVersion(context.version);
     QApplication::setDesktopFileName(context.identifier);
 
-    SingleInstance instance(SingleInstance::defaultKey());
+    SingleInstance instance(SingleInstance::defaultPath());
     if (!instance.claim()) {
         qCWarning(lcShell).noquote() << "Lerchruf is already running; brought it to the front";
         return 0;

@@ -1,60 +1,307 @@
 #include "shell/SingleInstance.h"
 
+#include "shell/ShellLog.h"
+
 #include <QCryptographicHash>
-#include <QLocalSocket>
+#include <QDir>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 500;
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
+// A peer that sends more than this without the request is not one of ours.
+constexpr qsizetype kMaxRequestBytes = 64;
+constexpr int kListenBacklog = 8;
+// The private folder's suffix and the socket's name inside it: the path must leave room for them.
+constexpr std::size_t kPrivateSuffixBytes = sizeof(".XXXXXX/s") - 1;
+
+#ifdef MSG_NOSIGNAL
+constexpr int kSendFlags = MSG_NOSIGNAL;
+#else
+constexpr int kSendFlags = 0;
+#endif
+
+// A stream socket that is not inherited by the tools this program launches, does not block, and
+// does not raise SIGPIPE when the peer has gone.
+int newSocket()
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+#ifdef SO_NOSIGPIPE
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+    return fd;
+}
+
+bool toAddress(const QByteArray& path, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Holds the lock file next to the socket while one start checks and claims the path, so that two
+// starts at once cannot both take over the same stale socket. Without a usable lock file (e.g. one
+// of another user's), the claim still goes on: link() alone keeps live sockets from being replaced.
+class ClaimLock
+{
+public:
+    explicit ClaimLock(const QByteArray& socketPath)
+    {
+        const QByteArray path = socketPath + ".lock";
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        struct stat status = {};
+        if (m_fd >= 0
+            && (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()
+                || ::flock(m_fd, LOCK_EX) != 0)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~ClaimLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    ClaimLock(const ClaimLock&) = delete;
+    ClaimLock& operator=(const ClaimLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
-QString SingleInstance::defaultKey()
+QString SingleInstance::defaultPath()
 {
     // Instances that share a settings store clash; ones with different stores (e.g. a test with
-    // its own XDG_CONFIG_HOME) do not.
+    // its own XDG_CONFIG_HOME) do not. The name and folder are the ones earlier versions listened
+    // on, so that a start of this version finds an older instance still running.
     const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QByteArray hash = QCryptographicHash::hash(store.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return u"lerchruf-%1-%2"_s.arg(getuid()).arg(QString::fromLatin1(hash));
+    return u"%1/lerchruf-%2-%3"_s.arg(QDir::cleanPath(QDir::tempPath())).arg(getuid()).arg(QString::fromLatin1(hash));
 }
 
-SingleInstance::SingleInstance(QString key, QObject* parent)
+SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     : QObject(parent)
-    , m_key(std::move(key))
+    , m_path(std::move(socketPath))
+{ }
+
+SingleInstance::~SingleInstance()
 {
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(kActivate.trimmed()) && m_activate)
-                    m_activate();
-                socket->disconnectFromServer();
-            });
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
+    std::vector<int> clients;
+    for (const auto& [client, entry] : m_clients)
+        clients.push_back(client);
+    m_clients.clear(); // the notifiers go before their sockets
+    for (const int client : clients)
+        ::close(client);
+    if (m_listener < 0)
+        return;
+    m_listenNotifier.reset();
+    ::close(m_listener);
+    // Only the file this instance linked into place: a later instance may have taken the path over.
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat status = {};
+    if (::lstat(path.constData(), &status) == 0 && status.st_dev == m_device && status.st_ino == m_inode)
+        ::unlink(path.constData());
 }
 
 bool SingleInstance::claim()
 {
-    QLocalSocket probe;
-    probe.connectToServer(m_key);
-    if (probe.waitForConnected(kConnectTimeoutMs)) {
-        probe.write(kActivate);
-        probe.waitForBytesWritten(kConnectTimeoutMs);
-        probe.disconnectFromServer();
-        return false;
+    const QByteArray path = QFile::encodeName(m_path);
+    sockaddr_un address {};
+    if (path.isEmpty() || !toAddress(path + QByteArray(kPrivateSuffixBytes, 'x'), address)) {
+        qCWarning(lcShell).noquote()
+            << "The instance socket path is too long; running without the single-instance check:" << m_path;
+        return true;
     }
-    // Nobody answers: a socket file left by a crashed instance is stale.
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(m_key)) {
-        QLocalServer::removeServer(m_key);
-        m_server.listen(m_key);
+    const ClaimLock lock(path);
+    // Without the lock, a competitor may link its socket between our probe and our link; the next
+    // round finds it.
+    for (int round = 0; round < 3; ++round) {
+        dev_t staleDevice = 0;
+        ino_t staleInode = 0;
+        switch (probe(&staleDevice, &staleInode)) {
+        case Probe::Answered:
+            return false;
+        case Probe::NotOurs:
+            qCWarning(lcShell).noquote()
+                << "The instance socket path is taken by something else; running without the single-instance check:"
+                << m_path;
+            return true;
+        case Probe::Nobody:
+            break;
+        }
+        struct stat status = {};
+        if (staleInode != 0 && ::lstat(path.constData(), &status) == 0 && status.st_dev == staleDevice
+            && status.st_ino == staleInode)
+            ::unlink(path.constData());
+        switch (listenAtPath()) {
+        case Listen::Listening:
+            return true;
+        case Listen::Taken:
+            continue;
+        case Listen::Failed: {
+            const QString why = systemError();
+            qCWarning(lcShell).noquote() << "Could not listen for later starts at" << m_path << "-" << why
+                                         << "; running without the single-instance check";
+            return true;
+        }
+        }
     }
+    qCWarning(lcShell).noquote() << "The instance socket keeps changing; running without the single-instance check:"
+                                 << m_path;
     return true;
+}
+
+SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInode) const
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat status = {};
+    if (::lstat(path.constData(), &status) != 0)
+        return errno == ENOENT ? Probe::Nobody : Probe::NotOurs;
+    if (!S_ISSOCK(status.st_mode) || status.st_uid != ::geteuid())
+        return Probe::NotOurs;
+
+    sockaddr_un address {};
+    toAddress(path, address);
+    const int fd = newSocket();
+    if (fd < 0)
+        return Probe::Nobody;
+    Probe result = Probe::Answered;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        // A few bytes into an empty socket buffer: the send does not block.
+        (void)!::send(fd, kActivate.constData(), static_cast<std::size_t>(kActivate.size()), kSendFlags);
+    } else if (errno == ECONNREFUSED) {
+        // The file of an instance that died: nobody listens on it.
+        *staleDevice = status.st_dev;
+        *staleInode = status.st_ino;
+        result = Probe::Nobody;
+    } else if (errno == ENOENT) {
+        result = Probe::Nobody; // removed since the lstat
+    } else if (errno != EAGAIN) {
+        // EAGAIN: a live instance with a full backlog (it is busy, but it is there).
+        result = Probe::NotOurs;
+    }
+    ::close(fd);
+    return result;
+}
+
+SingleInstance::Listen SingleInstance::listenAtPath()
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    QByteArray folder = path + ".XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr)
+        return Listen::Failed;
+    const QByteArray inner = folder + "/s";
+    sockaddr_un address {};
+    toAddress(inner, address);
+
+    const int fd = newSocket();
+    bool bound = false;
+    Listen result = Listen::Failed;
+    if (fd >= 0) {
+        // Bound in a folder only this user can enter and made user-only before it becomes visible.
+        bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (bound && ::chmod(inner.constData(), S_IRWXU) == 0 && ::listen(fd, kListenBacklog) == 0) {
+            // link() never replaces what is already at the path: at most one instance gets it.
+            if (::link(inner.constData(), path.constData()) == 0)
+                result = Listen::Listening;
+            else if (errno == EEXIST)
+                result = Listen::Taken;
+        }
+    }
+    const int savedErrno = errno;
+    if (bound)
+        ::unlink(inner.constData());
+    ::rmdir(folder.constData());
+    if (result != Listen::Listening) {
+        if (fd >= 0)
+            ::close(fd);
+        errno = savedErrno;
+        return result;
+    }
+
+    struct stat status = {};
+    ::lstat(path.constData(), &status);
+    m_device = status.st_dev;
+    m_inode = status.st_ino;
+    m_listener = fd;
+    m_listenNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_listenNotifier.get(), &QSocketNotifier::activated, this, &SingleInstance::acceptPending);
+    return Listen::Listening;
+}
+
+void SingleInstance::acceptPending()
+{
+    for (;;) {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return; // EAGAIN: nothing more waits
+        ::fcntl(client, F_SETFD, FD_CLOEXEC);
+        ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
+        Client& entry = m_clients[client];
+        entry.notifier = std::make_unique<QSocketNotifier>(client, QSocketNotifier::Read);
+        connect(entry.notifier.get(), &QSocketNotifier::activated, this, [this, client] { readFrom(client); });
+    }
+}
+
+void SingleInstance::readFrom(int client)
+{
+    const auto found = m_clients.find(client);
+    if (found == m_clients.end())
+        return;
+    char buffer[kMaxRequestBytes];
+    const ssize_t got = ::read(client, buffer, sizeof buffer);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (got > 0)
+        found->second.received.append(buffer, got);
+    const QByteArray& received = found->second.received;
+    const bool asked = received.contains(kActivate.trimmed());
+    // The request arrived, the peer hung up, or it sends something else: done with it.
+    if (asked || got <= 0 || received.size() > kMaxRequestBytes) {
+        closeClient(client);
+        if (asked && m_activate)
+            m_activate();
+    }
+}
+
+void SingleInstance::closeClient(int client)
+{
+    const auto found = m_clients.find(client);
+    if (found == m_clients.end())
+        return;
+    // Called from the notifier's own signal: it goes once that has returned.
+    QSocketNotifier* notifier = found->second.notifier.release();
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    m_clients.erase(found);
+    ::close(client);
 }

@@ -4,6 +4,7 @@
 #include "i18n/widgets/TextMarkers.h"
 #include "ui/clock/HollowControls.h"
 #include "ui/clock/NextAlarmText.h"
+#include "ui/style/BandedPainting.h"
 #include "ui/style/ClockPainting.h"
 #include "ui/style/DimEffect.h"
 #include "ui/style/Fonts.h"
@@ -106,6 +107,48 @@ const std::vector<Glow>& markGlow()
     return glows;
 }
 
+constexpr QRectF kColonSquare(0, 0, 18, 18);
+
+const std::vector<Glow>& colonGlows()
+{
+    static const std::vector<Glow> glows {{15, Palette::digitGlow}};
+    return glows;
+}
+
+const GlowSprite& colonSquare(qreal dpr)
+{
+    static const QPainterPath square = [] {
+        QPainterPath path;
+        path.addRoundedRect(kColonSquare, 2, 2);
+        return path;
+    }();
+    return GlowCache::shape(u"colon-square"_s, square, Palette::digitColor, colonGlows(), dpr);
+}
+
+// The centres of the colon's two squares within the colon's rectangle: the pair's centre lies
+// 7.5 px above the row's centre line, and the squares are 35 px apart.
+std::array<QPointF, 2> colonSquareCentres(const QRect& colon)
+{
+    const QPointF centre(QRectF(colon).center().x(), colon.top() + kDigitHeight / 2.0 - 7.5);
+    const QPointF offset(0, (35 + 18) / 2.0);
+    return {centre - offset, centre + offset};
+}
+
+const std::vector<Glow>& pillGlows()
+{
+    static const std::vector<Glow> glows {{15, Palette::digitGlow}, {30, Palette::digitGlow}};
+    return glows;
+}
+
+const GlowSprite& litPill(const QSizeF& size, qreal dpr)
+{
+    const qreal radius = std::min<qreal>(25, size.height() / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
+    return GlowCache::shape(
+        u"pill-%1x%2"_s.arg(size.width()).arg(size.height()), shape, Palette::digitColor, pillGlows(), dpr);
+}
+
 QWidget* plainContainer(const QString& name, QWidget* parent)
 {
     auto* widget = new QWidget(parent);
@@ -166,12 +209,14 @@ ClockFaceView::ClockFaceView(QWidget* parent)
     setNextAlarmText(u"No alarm set"_s, false);
     showTime(QDateTime::currentDateTime());
 
+    // The blink changes the colon's squares and nothing else: at rest, this is all the clock paints.
+
     // The colon blinks on its own 1 s cycle: full for the first half, 0.3 for the second.
     m_colonTimer.setTimerType(Qt::PreciseTimer);
     m_colonTimer.setInterval(500);
     connect(&m_colonTimer, &QTimer::timeout, this, [this] {
         m_colonDimmed = !m_colonDimmed;
-        repaintControl(m_colon, 12);
+        update(colonExtent());
     });
     m_colonTimer.start();
 
@@ -257,10 +302,7 @@ void ClockFaceView::buildControls()
 
     m_statusBar = plainContainer(u"status-bar"_s, m_body);
     m_nextAlarm = new HollowLabel(u"next-alarm-text"_s, m_statusBar);
-    connect(m_nextAlarm, &HollowLabel::textChangedForDrawing, this, [this] {
-        layoutControls();
-        update(rectOf(m_statusBar));
-    });
+    connect(m_nextAlarm, &HollowLabel::textChangedForDrawing, this, &ClockFaceView::refreshStatusLine);
 
     m_formatButton = new HollowButton(u"time-format-btn"_s, m_statusBar);
     m_formatButton->setProperty(TextMarkers::kTitle, u"toggleTimeFormat"_s);
@@ -359,8 +401,9 @@ void ClockFaceView::showTime(const QDateTime& now)
     for (size_t i = 0; i < m_digits.size(); ++i) {
         const QString digit = digits.mid(static_cast<qsizetype>(i), 1);
         if (m_digits[i]->text() != digit) {
+            const QRect before = digitExtent(m_digits[i]);
             m_digits[i]->setText(digit);
-            repaintControl(m_digits[i], 90);
+            update(before | digitExtent(m_digits[i]));
         }
     }
 
@@ -392,16 +435,22 @@ void ClockFaceView::setUse24HourFormat(bool use24Hour)
     m_use24Hour = use24Hour;
     m_formatLabel->setText(use24Hour ? u"24H"_s : u"12H"_s);
     Marks::set(m_formatButton, "active-12h", !use24Hour);
-    layoutControls();
-    update(rectOf(m_statusBar));
+    refreshStatusLine();
 }
 
 void ClockFaceView::setNextAlarmText(const QString& text, bool alarmSet)
 {
     m_nextAlarm->setText(text);
     Marks::set(m_nextAlarm, "alarm-set", alarmSet);
+    refreshStatusLine();
+}
+
+void ClockFaceView::refreshStatusLine()
+{
     layoutControls();
-    update(rectOf(m_statusBar));
+    const QRect now = statusExtent();
+    update(m_statusExtent | now);
+    m_statusExtent = now;
 }
 
 void ClockFaceView::setDimming(double factor, bool animate)
@@ -445,6 +494,40 @@ QRect ClockFaceView::rectOf(const QWidget* control) const
     return QRect(control->mapTo(this, QPoint(0, 0)), control->size());
 }
 
+QRect ClockFaceView::digitExtent(const HollowLabel* digit) const
+{
+    return GlowCache::textExtentAt(
+        digit->text(), digitFont(), digitGlows(), devicePixelRatioF(), QRectF(rectOf(digit)).center());
+}
+
+QRect ClockFaceView::colonExtent() const
+{
+    const auto centres = colonSquareCentres(rectOf(m_colon));
+    const qreal dpr = devicePixelRatioF();
+    return GlowCache::shapeExtentAt(kColonSquare, colonGlows(), dpr, centres[0])
+        | GlowCache::shapeExtentAt(kColonSquare, colonGlows(), dpr, centres[1]);
+}
+
+QRect ClockFaceView::statusExtent() const
+{
+    const QRect bar = rectOf(m_statusBar);
+    if (!Marks::has(m_nextAlarm, "alarm-set"))
+        return bar; // the plain pill and the buttons lie inside the bar
+    const QRect pill = rectOf(m_nextAlarm);
+    return bar
+        | GlowCache::shapeExtentAt(
+            QRectF(QPointF(0, 0), pill.size()), pillGlows(), devicePixelRatioF(), QRectF(pill).center());
+}
+
+const GlowSprite& ClockFaceView::digitSprite(size_t index, qreal dpr) const
+{
+    ShownSprite& shown = m_digitSprites[index];
+    const QString& text = m_digits[index]->text();
+    if (!shown.sprite || shown.text != text || shown.dpr != dpr)
+        shown = {text, dpr, &GlowCache::text(text, digitFont(), Palette::digitColor, digitGlows(), dpr)};
+    return *shown.sprite;
+}
+
 void ClockFaceView::repaintControl(const QWidget* control, int glowMargin)
 {
     update(rectOf(control).adjusted(-glowMargin, -glowMargin, glowMargin, glowMargin));
@@ -465,14 +548,16 @@ void ClockFaceView::paintBackground(QPainter& painter)
         m_background.setDevicePixelRatio(dpr);
         m_background.fill(Qt::transparent);
         QPainter bg(&m_background);
-        const QRectF body = ClockPainting::paintClockFrame(bg, QRectF(rect()));
-        ClockPainting::paintTitleBar(bg, body, u"Lerchruf"_s);
-        const QRectF status(body.left() + 1, kStatusTop, body.width() - 2, body.bottom() - 1 - kStatusTop);
-        QLinearGradient shade(status.topLeft(), status.bottomLeft());
-        shade.setColorAt(0, QColor(0, 0, 0, 51));
-        shade.setColorAt(1, QColor(0, 0, 0, 102));
-        bg.fillRect(status, shade);
-        bg.fillRect(QRectF(status.left(), status.top(), status.width(), 1), QColor(0x1a, 0x30, 0x50));
+        BandedPainting::paintInBands(bg, rect(), [&] {
+            const QRectF body = ClockPainting::paintClockFrame(bg, QRectF(rect()));
+            ClockPainting::paintTitleBar(bg, body, u"Lerchruf"_s);
+            const QRectF status(body.left() + 1, kStatusTop, body.width() - 2, body.bottom() - 1 - kStatusTop);
+            QLinearGradient shade(status.topLeft(), status.bottomLeft());
+            shade.setColorAt(0, QColor(0, 0, 0, 51));
+            shade.setColorAt(1, QColor(0, 0, 0, 102));
+            bg.fillRect(status, shade);
+            bg.fillRect(QRectF(status.left(), status.top(), status.width(), 1), QColor(0x1a, 0x30, 0x50));
+        });
     }
     painter.drawPixmap(0, 0, m_background);
 }
@@ -498,25 +583,17 @@ void ClockFaceView::paintWeekdays(QPainter& painter, const QRect& dirty)
 void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty)
 {
     const qreal dpr = devicePixelRatioF();
-    for (HollowLabel* digit : m_digits) {
-        const QRect r = rectOf(digit);
-        if (!dirty.intersects(r.adjusted(-90, -90, 90, 90)))
-            continue;
-        GlowCache::text(digit->text(), digitFont(), Palette::digitColor, digitGlows(), dpr)
-            .drawCentred(painter, QRectF(r).center());
+    for (size_t i = 0; i < m_digits.size(); ++i) {
+        const GlowSprite& sprite = digitSprite(i, dpr);
+        const QPointF centre = QRectF(rectOf(m_digits[i])).center();
+        if (dirty.intersects(sprite.extentAt(centre)))
+            sprite.drawCentred(painter, centre);
     }
 
-    const QRect colon = rectOf(m_colon);
-    if (dirty.intersects(colon.adjusted(-30, -30, 30, 30))) {
-        QPainterPath square;
-        square.addRoundedRect(QRectF(0, 0, 18, 18), 2, 2);
-        static const std::vector<Glow> colonGlow {{15, Palette::digitGlow}};
-        const GlowSprite& sprite = GlowCache::shape(u"colon-square"_s, square, Palette::digitColor, colonGlow, dpr);
-        // The pair's centre lies 7.5 px above the row's centre line; the squares are 35 px apart.
-        const QPointF centre(QRectF(colon).center().x(), colon.top() + kDigitHeight / 2.0 - 7.5);
-        const qreal opacity = m_colonDimmed ? 0.3 : 1.0;
-        sprite.drawCentred(painter, centre - QPointF(0, (35 + 18) / 2.0), opacity);
-        sprite.drawCentred(painter, centre + QPointF(0, (35 + 18) / 2.0), opacity);
+    if (dirty.intersects(colonExtent())) {
+        const GlowSprite& square = colonSquare(dpr);
+        for (const QPointF& centre : colonSquareCentres(rectOf(m_colon)))
+            square.drawCentred(painter, centre, m_colonDimmed ? 0.3 : 1.0);
     }
 
     if (Marks::has(m_ampm, "visible") && dirty.intersects(rectOf(m_ampm).adjusted(-20, -20, 20, 20))) {
@@ -542,7 +619,7 @@ void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty)
 
 void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
 {
-    if (!dirty.intersects(rectOf(m_statusBar).adjusted(-30, -30, 30, 30)))
+    if (!dirty.intersects(statusExtent()))
         return;
     const qreal dpr = devicePixelRatioF();
     painter.save();
@@ -553,12 +630,7 @@ void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
     const bool lit = Marks::has(m_nextAlarm, "alarm-set");
     const qreal radius = std::min<qreal>(25, pill.height() / 2);
     if (lit) {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(QPointF(0, 0), pill.size()), radius, radius);
-        static const std::vector<Glow> pillGlows {{15, Palette::digitGlow}, {30, Palette::digitGlow}};
-        GlowCache::shape(
-            u"pill-%1x%2"_s.arg(pill.width()).arg(pill.height()), shape, Palette::digitColor, pillGlows, dpr)
-            .drawCentred(painter, pill.center());
+        litPill(pill.size(), dpr).drawCentred(painter, pill.center());
     } else {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(33, 150, 243, 38));
@@ -609,11 +681,19 @@ void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
 void ClockFaceView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.setClipRegion(event->region());
-    paintBackground(painter);
     const QRect dirty = event->rect();
-    painter.setClipRect(QRect(kSidePieceWidth + 1, 0, kBodyWidth - 2, kHeight - 1) & dirty);
-    paintWeekdays(painter, dirty);
-    paintTime(painter, dirty);
-    paintStatusLine(painter, dirty);
+    const QRect body(kSidePieceWidth + 1, 0, kBodyWidth - 2, kHeight - 1);
+    auto paint = [&] {
+        paintBackground(painter);
+        painter.setClipRect(body & dirty, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        paintWeekdays(painter, dirty);
+        paintTime(painter, dirty);
+        paintStatusLine(painter, dirty);
+    };
+    // Images over one rectangle (the blink's) are plain copies. Several rectangles, and the status
+    // line's shapes, would be handed to Qt's paint threads (see BandedPainting).
+    if (event->region().rectCount() == 1 && !dirty.intersects(statusExtent()))
+        paint();
+    else
+        BandedPainting::paintInBands(painter, dirty, paint);
 }

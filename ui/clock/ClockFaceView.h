@@ -11,6 +11,7 @@
 #include <map>
 
 class DimEffect;
+struct GlowSprite;
 class HollowButton;
 class HollowLabel;
 class QVariantAnimation;
@@ -68,6 +69,16 @@ private:
     void applyDimming(double factor);
     void repaintControl(const QWidget* control, int glowMargin);
     QRect rectOf(const QWidget* control) const;
+    // Where a part's pixels land, glows included, in this view's coordinates: a change repaints
+    // exactly this, and a repaint that reaches it draws the part.
+    QRect digitExtent(const HollowLabel* digit) const;
+    QRect colonExtent() const;
+    QRect statusExtent() const;
+    // The glow image a digit shows, looked up in the cache only when the digit or the pixel ratio
+    // changed: the blink draws two digits' glows twice a second.
+    const GlowSprite& digitSprite(size_t index, qreal dpr) const;
+    // Lays the status line out again and repaints where it was and where it is now.
+    void refreshStatusLine();
     void paintBackground(QPainter& painter);
     void paintWeekdays(QPainter& painter, const QRect& dirty);
     void paintTime(QPainter& painter, const QRect& dirty);
@@ -103,6 +114,14 @@ private:
     bool m_use24Hour = true;
     bool m_colonDimmed = false;
     QTimer m_colonTimer;
+    QRect m_statusExtent; // as of the status line's last refresh
+    struct ShownSprite
+    {
+        QString text;
+        qreal dpr = 0;
+        const GlowSprite* sprite = nullptr; // owned by the glow cache, which keeps it for the process
+    };
+    mutable std::array<ShownSprite, 4> m_digitSprites {};
     QPixmap m_background;
     double m_dimming = 1.0;
     QPointer<DimEffect> m_dimEffect;

@@ -72,7 +72,9 @@ void paintScrewHead(QPainter& painter, QPointF centre)
     painter.setBrush(metal);
     painter.drawEllipse(disc);
     // Inner highlight (light rim at the top) and inner shade (dark rim at the bottom).
-    painter.setClipRegion(QRegion(disc.toAlignedRect(), QRegion::Ellipse));
+    // Within any clip already set (the clock paints its frame in bands).
+    painter.setClipRegion(
+        QRegion(disc.toAlignedRect(), QRegion::Ellipse), painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(255, 255, 255, 77), 1.2));
     painter.drawArc(disc.adjusted(0.6, 1.2, -0.6, 0.2), 30 * 16, 120 * 16);

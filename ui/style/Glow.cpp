@@ -30,33 +30,67 @@ std::array<int, 3> boxesForGauss(qreal sigma)
     return sizes;
 }
 
-// One box pass of radius r along a line of `length` pixels spaced `stride` uint32 apart; writes the
-// result contiguously into dst.
-void boxLine(const quint32* src, int stride, quint32* dst, int length, int r)
+// One box pass of radius r over a coverage mask: each value becomes the rounded mean of the 2r+1
+// values around it along rows (across) or columns (down), with zeros beyond the edges. The means
+// come from a table: a division per value would cost more than the rest of the pass.
+class BoxPass
 {
-    if (r <= 0) {
-        for (int i = 0; i < length; ++i)
-            dst[i] = src[i * stride];
-        return;
+public:
+    explicit BoxPass(int r)
+        : m_r(r)
+        , m_means(static_cast<size_t>(255 * (2 * r + 1) + 1))
+    {
+        const int width = 2 * r + 1;
+        for (size_t sum = 0; sum < m_means.size(); ++sum)
+            m_means[sum] = static_cast<quint8>((static_cast<int>(sum) + width / 2) / width);
     }
-    const int width = 2 * r + 1;
-    std::array<int, 4> sum {};
-    auto channel = [](quint32 p, int c) { return static_cast<int>((p >> (8 * c)) & 0xff); };
-    auto at = [&](int i) { return (i < 0 || i >= length) ? 0u : src[i * stride]; };
-    for (int i = -r; i <= r; ++i)
-        for (int c = 0; c < 4; ++c)
-            sum[static_cast<size_t>(c)] += channel(at(i), c);
-    for (int i = 0; i < length; ++i) {
-        quint32 out = 0;
-        for (int c = 0; c < 4; ++c)
-            out |= static_cast<quint32>((sum[static_cast<size_t>(c)] + width / 2) / width) << (8 * c);
-        dst[i] = out;
-        const quint32 leaving = at(i - r);
-        const quint32 entering = at(i + r + 1);
-        for (int c = 0; c < 4; ++c)
-            sum[static_cast<size_t>(c)] += channel(entering, c) - channel(leaving, c);
+
+    void across(std::vector<quint8>& mask, int w, int h) const
+    {
+        std::vector<quint8> line(static_cast<size_t>(w));
+        for (int y = 0; y < h; ++y) {
+            quint8* row = mask.data() + static_cast<ptrdiff_t>(y) * w;
+            std::copy_n(row, w, line.begin());
+            int sum = 0;
+            for (int i = 0; i <= std::min(m_r, w - 1); ++i)
+                sum += line[static_cast<size_t>(i)];
+            for (int i = 0; i < w; ++i) {
+                row[i] = m_means[static_cast<size_t>(sum)];
+                if (i + m_r + 1 < w)
+                    sum += line[static_cast<size_t>(i + m_r + 1)];
+                if (i - m_r >= 0)
+                    sum -= line[static_cast<size_t>(i - m_r)];
+            }
+        }
     }
-}
+
+    // Row by row with a running sum per column, so the mask is read in memory order.
+    void down(std::vector<quint8>& mask, int w, int h) const
+    {
+        const std::vector<quint8> source = mask;
+        std::vector<int> sums(static_cast<size_t>(w));
+        auto addRow = [&](int y, int sign) {
+            const quint8* row = source.data() + static_cast<ptrdiff_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                sums[static_cast<size_t>(x)] += sign * row[x];
+        };
+        for (int y = 0; y <= std::min(m_r, h - 1); ++y)
+            addRow(y, 1);
+        for (int y = 0; y < h; ++y) {
+            quint8* row = mask.data() + static_cast<ptrdiff_t>(y) * w;
+            for (int x = 0; x < w; ++x)
+                row[x] = m_means[static_cast<size_t>(sums[static_cast<size_t>(x)])];
+            if (y + m_r + 1 < h)
+                addRow(y + m_r + 1, 1);
+            if (y - m_r >= 0)
+                addRow(y - m_r, -1);
+        }
+    }
+
+private:
+    int m_r;
+    std::vector<quint8> m_means; // the rounded mean of each possible sum
+};
 
 QString glowKey(const std::vector<Glow>& glows)
 {
@@ -73,38 +107,92 @@ QString spriteKey(
         + QString::number(dpr) + QChar(0x1f) + glowKey(glows);
 }
 
+// A sprite's image size and where the box lies in it: room for the blur on every side.
+struct SpriteGeometry
+{
+    QSize pixels; // device pixels
+    QRectF textBox; // device-independent pixels within the image
+
+    SpriteGeometry(const QSizeF& box, const std::vector<Glow>& glows, qreal dpr)
+    {
+        qreal margin = 2;
+        for (const Glow& glow : glows)
+            margin = std::max(margin, glow.radius * 1.5 + 2);
+        pixels = (QSizeF(box.width() + 2 * margin, box.height() + 2 * margin) * dpr).toSize() + QSize(1, 1);
+        textBox = QRectF(QPointF(margin, margin), box);
+    }
+    QRect extentAt(QPointF centre, qreal dpr) const
+    {
+        return QRectF(centre - textBox.center(), QSizeF(pixels) / dpr).toAlignedRect();
+    }
+};
+
+QRectF textBox(const QString& text, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return QRectF(0, 0, std::max<qreal>(1, metrics.horizontalAdvance(text)), metrics.height());
+}
+
 // Renders `path` (whose box is `box`) filled with `color` over its glows, with room for the blur.
 GlowSprite renderSprite(
     const QPainterPath& shapePath, const QRectF& box, const QColor& color, const std::vector<Glow>& glows, qreal dpr)
 {
-    qreal margin = 2;
-    for (const Glow& glow : glows)
-        margin = std::max(margin, glow.radius * 1.5 + 2);
-    const QSize pixels((QSizeF(box.width() + 2 * margin, box.height() + 2 * margin) * dpr).toSize() + QSize(1, 1));
+    const SpriteGeometry geometry(box.size(), glows, dpr);
+    const qreal margin = geometry.textBox.left();
+    const QSize pixels = geometry.pixels;
     const QPainterPath path = shapePath.translated(margin - box.left(), margin - box.top());
 
     QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
     result.setDevicePixelRatio(dpr);
     result.fill(Qt::transparent);
-    {
-        QPainter painter(&result);
-        painter.setRenderHint(QPainter::Antialiasing);
-        // Later glows lie beneath earlier ones, as with stacked text shadows.
-        for (auto it = glows.rbegin(); it != glows.rend(); ++it) {
-            QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
-            layer.setDevicePixelRatio(dpr);
-            layer.fill(Qt::transparent);
-            {
-                QPainter layerPainter(&layer);
-                layerPainter.setRenderHint(QPainter::Antialiasing);
-                layerPainter.fillPath(path, it->color);
-            }
-            blurImage(layer, it->radius / 2 * dpr);
-            painter.drawImage(QPointF(0, 0), layer);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Lays the path down in `fill`, blurred by sigma (image px). A translucent colour is filled
+    // opaque into a layer that is laid down at the colour's alpha: the same pixels to a rounding
+    // step, and a fill that Qt's raster engine keeps on this thread (see BandedPainting.h).
+    auto layDown = [&](const QColor& fill, qreal sigma) {
+        if (fill.alpha() == 0)
+            return;
+        if (fill.alpha() == 255 && sigma <= 0) {
+            painter.fillPath(path, fill);
+            return;
         }
-        painter.fillPath(path, color);
-    }
-    return GlowSprite {result, QRectF(QPointF(margin, margin), box.size())};
+        // The path's coverage (filled opaque, so alpha is coverage), blurred, in the opaque colour.
+        QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+        layer.fill(Qt::transparent);
+        {
+            QPainter layerPainter(&layer);
+            layerPainter.setRenderHint(QPainter::Antialiasing);
+            layerPainter.fillPath(path, Qt::black);
+        }
+        const int w = layer.width();
+        const int h = layer.height();
+        std::vector<quint8> mask(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(layer.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                mask[static_cast<size_t>(y) * w + x] = static_cast<quint8>(row[x] >> 24);
+        }
+        blurMask(mask, w, h, sigma);
+        std::array<quint32, 256> tinted {}; // the opaque colour at each coverage, premultiplied
+        for (int a = 0; a < 256; ++a)
+            tinted[static_cast<size_t>(a)] = qPremultiply(qRgba(fill.red(), fill.green(), fill.blue(), a));
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<quint32*>(layer.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                row[x] = tinted[mask[static_cast<size_t>(y) * w + x]];
+        }
+        painter.setOpacity(fill.alphaF());
+        painter.drawImage(QPointF(0, 0), layer);
+        painter.setOpacity(1);
+    };
+    // Later glows lie beneath earlier ones, as with stacked text shadows.
+    for (auto it = glows.rbegin(); it != glows.rend(); ++it)
+        layDown(it->color, it->radius / 2 * dpr);
+    layDown(color, 0);
+    painter.end();
+    return GlowSprite {result, geometry.textBox};
 }
 
 QHash<QString, std::shared_ptr<GlowSprite>>& cache()
@@ -123,6 +211,11 @@ void GlowSprite::drawCentred(QPainter& painter, QPointF centre, qreal opacity) c
     painter.setOpacity(previous);
 }
 
+QRect GlowSprite::extentAt(QPointF centre) const
+{
+    return QRectF(centre - textBox.center(), image.deviceIndependentSize()).toAlignedRect();
+}
+
 namespace GlowCache {
 
 const GlowSprite& text(
@@ -132,10 +225,9 @@ const GlowSprite& text(
     auto& sprites = cache();
     auto it = sprites.find(key);
     if (it == sprites.end()) {
-        const QFontMetricsF metrics(font);
-        const QRectF box(0, 0, std::max<qreal>(1, metrics.horizontalAdvance(text)), metrics.height());
+        const QRectF box = textBox(text, font);
         QPainterPath path;
-        path.addText(QPointF(0, metrics.ascent()), font, text);
+        path.addText(QPointF(0, QFontMetricsF(font).ascent()), font, text);
         it = sprites.insert(key, std::make_shared<GlowSprite>(renderSprite(path, box, color, glows, devicePixelRatio)));
     }
     return *it.value();
@@ -154,6 +246,17 @@ const GlowSprite& shape(const QString& key, const QPainterPath& path, const QCol
     return *it.value();
 }
 
+QRect textExtentAt(
+    const QString& text, const QFont& font, const std::vector<Glow>& glows, qreal devicePixelRatio, QPointF centre)
+{
+    return SpriteGeometry(textBox(text, font).size(), glows, devicePixelRatio).extentAt(centre, devicePixelRatio);
+}
+
+QRect shapeExtentAt(const QRectF& pathBox, const std::vector<Glow>& glows, qreal devicePixelRatio, QPointF centre)
+{
+    return SpriteGeometry(pathBox.size(), glows, devicePixelRatio).extentAt(centre, devicePixelRatio);
+}
+
 int size()
 {
     return static_cast<int>(cache().size());
@@ -161,28 +264,13 @@ int size()
 
 } // namespace GlowCache
 
-void blurImage(QImage& image, qreal sigma)
+void blurMask(std::vector<quint8>& mask, int width, int height, qreal sigma)
 {
-    if (sigma <= 0.1 || image.isNull())
+    if (sigma <= 0.1 || width <= 0 || height <= 0)
         return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image.width();
-    const int h = image.height();
-    const int stride = static_cast<int>(image.bytesPerLine() / 4);
-    std::vector<quint32> scratch(static_cast<size_t>(std::max(w, h)));
-    auto* bits = reinterpret_cast<quint32*>(image.bits());
     for (int box : boxesForGauss(sigma)) {
-        const int r = (box - 1) / 2;
-        for (int y = 0; y < h; ++y) {
-            quint32* row = bits + static_cast<ptrdiff_t>(y) * stride;
-            boxLine(row, 1, scratch.data(), w, r);
-            std::copy_n(scratch.data(), w, row);
-        }
-        for (int x = 0; x < w; ++x) {
-            boxLine(bits + x, stride, scratch.data(), h, r);
-            for (int y = 0; y < h; ++y)
-                bits[static_cast<ptrdiff_t>(y) * stride + x] = scratch[static_cast<size_t>(y)];
-        }
+        const BoxPass pass((box - 1) / 2);
+        pass.across(mask, width, height);
+        pass.down(mask, width, height);
     }
 }

@@ -27,6 +27,8 @@ struct GlowSprite
 
     // Draws the sprite so that its text box is centred on `centre`.
     void drawCentred(class QPainter& painter, QPointF centre, qreal opacity = 1.0) const;
+    // The pixels drawCentred at `centre` may touch, glows included, rounded out to whole px.
+    QRect extentAt(QPointF centre) const;
 };
 
 namespace GlowCache {
@@ -41,11 +43,17 @@ const GlowSprite& text(const QString& text, const QFont& font, const QColor& col
 const GlowSprite& shape(const QString& key, const QPainterPath& path, const QColor& color,
     const std::vector<Glow>& glows, qreal devicePixelRatio);
 
+// Where text(...) and shape(...) drawn centred on `centre` would touch (as GlowSprite::extentAt),
+// worked out without rendering them: for a change's repaint before anything is drawn.
+QRect textExtentAt(
+    const QString& text, const QFont& font, const std::vector<Glow>& glows, qreal devicePixelRatio, QPointF centre);
+QRect shapeExtentAt(const QRectF& pathBox, const std::vector<Glow>& glows, qreal devicePixelRatio, QPointF centre);
+
 // Number of cached sprites (for benchmarks and tests of the cache).
 int size();
 
 } // namespace GlowCache
 
-// Blurs an image in place with a Gaussian of standard deviation sigma (in image pixels), using three
-// box passes per direction; works on premultiplied ARGB32.
-void blurImage(QImage& image, qreal sigma);
+// Blurs a coverage mask (width x height values, row after row) in place with a Gaussian of standard
+// deviation sigma (in mask pixels), using three box passes per direction.
+void blurMask(std::vector<quint8>& mask, int width, int height, qreal sigma);

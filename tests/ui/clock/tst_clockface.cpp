@@ -6,10 +6,29 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+class PaintCounter final : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
 
 class TestClockFace : public QObject
 {
@@ -173,6 +192,79 @@ private slots:
         // A press on a side piece never moves the window.
         drag(&face, Qt::LeftButton, QPoint(10, 100));
         QCOMPARE(moves.size(), 1);
+    }
+
+    // The clock repaints only where something changed; what is then on screen must be what a
+    // full paint draws, glows included, after every kind of change.
+    void repaintsLeaveWhatAFullPaintDraws_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("colon blinks") << 0;
+        QTest::newRow("one digit turns") << 1;
+        QTest::newRow("three digits turn") << 2;
+        QTest::newRow("next alarm goes out") << 3;
+        QTest::newRow("next alarm comes on") << 4;
+        QTest::newRow("12-hour display") << 5;
+    }
+    void repaintsLeaveWhatAFullPaintDraws()
+    {
+        QFETCH(int, change);
+        ClockFaceView face;
+        face.setAttribute(Qt::WA_TranslucentBackground);
+        const QDateTime start(QDate(2025, 3, 3), QTime(9, 59));
+        face.showTime(start);
+        face.setNextAlarmText(change == 4 ? u"No alarm set"_s : u"Tomorrow, 06:30"_s, change != 4);
+        PaintCounter counter;
+        face.installEventFilter(&counter);
+        face.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&face));
+        QTRY_VERIFY(counter.paints > 0);
+        QCoreApplication::processEvents();
+
+        const int before = counter.paints;
+        switch (change) {
+        case 1:
+            face.showTime(start.addSecs(-60));
+            break;
+        case 2:
+            face.showTime(start.addSecs(60));
+            break;
+        case 3:
+            face.setNextAlarmText(u"No alarm set"_s, false);
+            break;
+        case 4:
+            face.setNextAlarmText(u"Tomorrow, 06:30"_s, true);
+            break;
+        case 5:
+            face.setUse24HourFormat(false);
+            face.showTime(start);
+            break;
+        default:
+            break; // the blink comes by itself
+        }
+        QTRY_VERIFY(counter.paints > before);
+        const QImage onScreen
+            = face.screen()->grabWindow(face.winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage full = face.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(onScreen.size(), full.size());
+        QRect differs;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x) {
+                const QRgb a = onScreen.pixel(x, y);
+                const QRgb b = full.pixel(x, y);
+                if (qAlpha(b) < 255)
+                    continue; // the see-through corners, which the offscreen screen shows black
+                // Copies and blends of the same image may round differently by a step or two.
+                if (std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3
+                    || std::abs(qBlue(a) - qBlue(b)) > 3)
+                    differs |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(differs.isEmpty(),
+            qPrintable(u"left over from before the change: %1,%2 %3x%4"_s.arg(differs.x())
+                           .arg(differs.y())
+                           .arg(differs.width())
+                           .arg(differs.height())));
     }
 
     void titleShadowIsSoft()
