@@ -12,7 +12,9 @@ RendererDevice::RendererDevice(std::uint64_t randomSeed, QObject* parent)
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Float);
     m_format = format;
-    open(QIODevice::ReadOnly);
+    // Unbuffered: a buffered QIODevice renders 16 KiB ahead of a small read and hands out the rest
+    // later, so a sound or a stop would reach the output only after up to 85 ms of stale samples.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 void RendererDevice::setOutputFormat(const QAudioFormat& format)

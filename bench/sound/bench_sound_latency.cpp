@@ -4,8 +4,7 @@
 //
 // The minute is simulated: a time point 200 ms ahead, and a precise timer aimed at it that calls
 // playAlarm, as the engine's tick does. The monitor of the sink is recorded in this process with a
-// QAudioSource (10 ms buffer), and every chunk that arrives is stamped with the wall time of its
-// arrival. Per trial:
+// QAudioSource, and every chunk that arrives is stamped with the wall time of its arrival. Per trial:
 // - "heard": from the minute to the arrival of the chunk holding the first sample above the noise
 //   floor. The sound has left the sink before it comes back through the monitor, so this is an
 //   upper bound of the latency (it adds the monitor's and the recorder's own delay).
@@ -14,6 +13,13 @@
 //   renderer for the output (late by the poll's own delay when the machine is busy).
 // The monitor's frame count is not used as a timeline: the null sink renders in blocks, so its
 // samples do not arrive at an even pace.
+//
+// Resolution: the recorder hands over what it holds once per fragment (Qt polls the stream at the
+// fragment's period), so a chunk arrives up to one fragment after its samples were rendered. The
+// recorder's fragment is also the lowest latency any client asks of the server, so the null sink
+// renders in blocks of that size: the recorder sets the sink's pace as well. The whole measurement
+// therefore runs twice, with 10 ms fragments (the figure compared over time) and with 2 ms ones
+// (finer, on a sink that then renders in 2 ms blocks), and both tables are printed.
 
 #include "base/Clock.h"
 #include "sound/AudioPlayer.h"
@@ -47,31 +53,22 @@ void spin(int ms)
     QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
-} // namespace
 
-int main(int argc, char** argv)
+// One pass of all trials with the monitor recorded in fragments of fragmentUs; prints every trial
+// and the table. Returns false when a mode heard nothing.
+bool measure(const QAudioDevice& monitor, qint64 fragmentUs)
 {
-    QCoreApplication app(argc, argv);
-    QAudioDevice monitor;
-    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
-        if (device.id() == "test_monitor")
-            monitor = device;
-    }
-    if (monitor.isNull() || QMediaDevices::defaultAudioOutput().id() != "test") {
-        std::printf("No test audio server (sink \"test\" as default output and its monitor): nothing measured.\n");
-        return 1;
-    }
-
+    std::printf("Recorder fragments of %lld ms:\n", static_cast<long long>(fragmentUs / 1000));
     QAudioFormat format;
     format.setSampleRate(kRate);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
     QAudioSource source(monitor, format);
-    source.setBufferSize(format.bytesForDuration(10'000));
+    source.setBufferSize(format.bytesForDuration(fragmentUs));
     QIODevice* input = source.start();
     if (!input) {
         std::printf("Cannot record the monitor.\n");
-        return 1;
+        return false;
     }
     QElapsedTimer wall;
     wall.start();
@@ -163,8 +160,9 @@ int main(int argc, char** argv)
             values.empty() ? 0 : values.back()};
         return s;
     };
-    std::printf(
-        "\nMinute -> first sound heard on the null sink's monitor (upper bound), ms; goal for prepared <= 20\n");
+    std::printf("\nMinute -> first sound heard on the null sink's monitor (upper bound), ms, recorder fragments of "
+                "%lld ms; goal for prepared <= 20\n",
+        static_cast<long long>(fragmentUs / 1000));
     std::printf("  %-32s %-26s %-26s\n", "", "cold (median min max)", "prepared (median min max)");
     const auto row = [&](const char* label, std::vector<double> Mode::*values) {
         const auto c = stats(modes[0].*values);
@@ -177,7 +175,25 @@ int main(int argc, char** argv)
     row("first pull after playAlarm", &Mode::pulls);
     std::printf("  trials with sound: cold %zu/%d, prepared %zu/%d\n", modes[0].heard.size(), kTrials,
         modes[1].heard.size(), kTrials);
-    if (modes[0].heard.empty() || modes[1].heard.empty())
+    std::printf("\n");
+    return !modes[0].heard.empty() && !modes[1].heard.empty();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QAudioDevice monitor;
+    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
+        if (device.id() == "test_monitor")
+            monitor = device;
+    }
+    if (monitor.isNull() || QMediaDevices::defaultAudioOutput().id() != "test") {
+        std::printf("No test audio server (sink \"test\" as default output and its monitor): nothing measured.\n");
         return 1;
-    return 0;
+    }
+    bool heard = true;
+    for (const qint64 fragmentUs : {10'000, 2'000})
+        heard = measure(monitor, fragmentUs) && heard;
+    return heard ? 0 : 1;
 }
