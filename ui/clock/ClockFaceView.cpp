@@ -440,6 +440,9 @@ void ClockFaceView::setColonLit(bool lit)
 
 void ClockFaceView::setUse24HourFormat(bool use24Hour)
 {
+    // The time row makes room for the AM/PM column, or gives it back, at once.
+    if (use24Hour != m_use24Hour)
+        update();
     m_use24Hour = use24Hour;
     m_formatLabel->setText(use24Hour ? u"24H"_s : u"12H"_s);
     Marks::set(m_formatButton, "active-12h", !use24Hour);

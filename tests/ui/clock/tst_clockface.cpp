@@ -204,7 +204,7 @@ private slots:
         QTest::newRow("three digits turn") << 2;
         QTest::newRow("next alarm goes out") << 3;
         QTest::newRow("next alarm comes on") << 4;
-        QTest::newRow("12-hour display") << 5;
+        QTest::newRow("format button relabelled") << 5;
     }
     void repaintsLeaveWhatAFullPaintDraws()
     {
@@ -236,16 +236,16 @@ private slots:
             face.setNextAlarmText(u"Tomorrow, 06:30"_s, true);
             break;
         case 5:
-            face.setUse24HourFormat(false);
-            face.showTime(start);
+            face.setUse24HourFormat(false); // the digits follow at the next tick
             break;
         default:
             break; // the blink comes by itself
         }
         QTRY_VERIFY(counter.paints > before);
-        // What is on screen against a full paint, at one instant. A blink's paint may land before the
-        // change's, so the two may differ until the change's paint is in; what a repaint leaves
-        // wrong stays wrong.
+        // What is on screen against a full paint, at one instant. (No change here starts a glide:
+        // a glide's look follows the wall clock, so the two would differ by the time between them.) A blink's paint may
+        // land before the change's, so the two may differ until the change's paint is in; what a repaint leaves wrong
+        // stays wrong.
         auto leftover = [&face] {
             const QImage onScreen = face.screen()
                                         ->grabWindow(face.winId())
