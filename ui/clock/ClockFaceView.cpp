@@ -630,8 +630,13 @@ void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty)
 
 void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
 {
-    if (!dirty.intersects(statusExtent()))
-        return;
+    const QRect extent = statusExtent();
+    if (dirty.intersects(extent)) // its shapes in bands, see BandedPainting
+        BandedPainting::paintInBands(painter, dirty & extent, [&] { paintStatusLineBand(painter); });
+}
+
+void ClockFaceView::paintStatusLineBand(QPainter& painter)
+{
     const qreal dpr = devicePixelRatioF();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -692,19 +697,17 @@ void ClockFaceView::paintStatusLine(QPainter& painter, const QRect& dirty)
 void ClockFaceView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect dirty = event->rect();
     const QRect body(kSidePieceWidth + 1, 0, kBodyWidth - 2, kHeight - 1);
-    auto paint = [&] {
+    // Rectangle by rectangle: images over one rectangle are plain copies, where over several at once
+    // Qt's raster engine would hand them to its paint threads (see BandedPainting).
+    for (const QRect& dirty : event->region()) {
+        painter.save();
+        painter.setClipRect(dirty);
         paintBackground(painter);
-        painter.setClipRect(body & dirty, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        painter.setClipRect(body & dirty);
         paintWeekdays(painter, dirty);
         paintTime(painter, dirty);
         paintStatusLine(painter, dirty);
-    };
-    // Images over one rectangle (the blink's) are plain copies. Several rectangles, and the status
-    // line's shapes, would be handed to Qt's paint threads (see BandedPainting).
-    if (event->region().rectCount() == 1 && !dirty.intersects(statusExtent()))
-        paint();
-    else
-        BandedPainting::paintInBands(painter, dirty, paint);
+        painter.restore();
+    }
 }

@@ -86,6 +86,7 @@ private:
     void paintWeekdays(QPainter& painter, const QRect& dirty);
     void paintTime(QPainter& painter, const QRect& dirty);
     void paintStatusLine(QPainter& painter, const QRect& dirty);
+    void paintStatusLineBand(QPainter& painter);
 
     // Look changes glide (marks 0.3 s, hover 0.2 s): the level of a look runs from 0 (off) to 1 (on).
     struct Glide
