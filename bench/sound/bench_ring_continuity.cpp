@@ -10,6 +10,7 @@
 // middle of the ring and must find a gap, which shows that the comparison can see one.
 
 #include "base/Clock.h"
+#include "bench/sound/TestSink.h"
 #include "sound/AudioPlayer.h"
 #include "sound/SoundTable.h"
 #include "sound/ToneRenderer.h"
@@ -64,12 +65,8 @@ std::size_t onset(const std::vector<float>& samples, float threshold)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QAudioDevice monitor;
-    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
-        if (device.id() == "test_monitor")
-            monitor = device;
-    }
-    if (monitor.isNull() || QMediaDevices::defaultAudioOutput().id() != "test") {
+    const QAudioDevice monitor = testSinkMonitor();
+    if (monitor.isNull()) {
         std::printf("No test audio server (sink \"test\" as default output and its monitor): nothing measured.\n");
         return 1;
     }

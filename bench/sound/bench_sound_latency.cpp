@@ -22,6 +22,7 @@
 // (finer, on a sink that then renders in 2 ms blocks), and both tables are printed.
 
 #include "base/Clock.h"
+#include "bench/sound/TestSink.h"
 #include "sound/AudioPlayer.h"
 #include "sound/RendererDevice.h"
 
@@ -183,12 +184,8 @@ bool measure(const QAudioDevice& monitor, qint64 fragmentUs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QAudioDevice monitor;
-    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
-        if (device.id() == "test_monitor")
-            monitor = device;
-    }
-    if (monitor.isNull() || QMediaDevices::defaultAudioOutput().id() != "test") {
+    const QAudioDevice monitor = testSinkMonitor();
+    if (monitor.isNull()) {
         std::printf("No test audio server (sink \"test\" as default output and its monitor): nothing measured.\n");
         return 1;
     }

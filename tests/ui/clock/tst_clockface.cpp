@@ -1,3 +1,4 @@
+#include "tests/support/PaintCounter.h"
 #include "ui/clock/ClockFaceView.h"
 #include "ui/clock/NextAlarmText.h"
 #include "ui/style/ClockPainting.h"
@@ -11,24 +12,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-class PaintCounter final : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-} // namespace
 
 class TestClockFace : public QObject
 {

@@ -2,6 +2,7 @@
 // whenever a minute turns keeps them alive all day. Its own process, as it counts the process's
 // threads.
 
+#include "tests/support/PaintCounter.h"
 #include "ui/clock/ClockFaceView.h"
 
 #include <QDir>
@@ -24,20 +25,6 @@ int pooledThreads()
     }
     return count;
 }
-
-class PaintCounter final : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 } // namespace
 
