@@ -65,11 +65,15 @@ if [[ "$maintainer" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]; then pass "Maintainer: $
 fi
 depends=$(field Depends)
 missing_depends=()
-for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libqt6network6; do
+for library in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6; do
     grep -qE "(^|, )$library( |,|$)" <<<"$depends" || missing_depends+=("$library")
 done
 if [ ${#missing_depends[@]} -eq 0 ]; then pass "Depends (from the linked libraries): $depends"; else
     fail "Depends lacks ${missing_depends[*]}: '$depends'"
+fi
+# The single-instance check uses a plain local socket: the clock has no use for Qt's network module.
+if grep -qE "(^|, )libqt6network6( |,|$)" <<<"$depends"; then fail "Depends names libqt6network6: '$depends'"; else
+    pass "Depends leaves out libqt6network6"
 fi
 description=$(field Description)
 if [ "$(wc -l <<<"$description")" -ge 3 ] && [ -n "$(head -n1 <<<"$description")" ]; then
