@@ -65,11 +65,9 @@ std::size_t onset(const std::vector<float>& samples, float threshold)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QAudioDevice monitor = testSinkMonitor();
-    if (monitor.isNull()) {
-        std::printf("No test audio server (sink \"test\" as default output and its monitor): nothing measured.\n");
+    const QAudioDevice monitor = requireTestSinkMonitor();
+    if (monitor.isNull())
         return 1;
-    }
 
     const SoundDefinition& sound = findSound("classic-alarm");
     std::vector<float> offline(static_cast<std::size_t>(kRate) * kRingMs / 1000);

@@ -184,11 +184,9 @@ bool measure(const QAudioDevice& monitor, qint64 fragmentUs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QAudioDevice monitor = testSinkMonitor();
-    if (monitor.isNull()) {
-        std::printf("No test audio server (sink \"test\" as default output and its monitor): nothing measured.\n");
+    const QAudioDevice monitor = requireTestSinkMonitor();
+    if (monitor.isNull())
         return 1;
-    }
     bool heard = true;
     for (const qint64 fragmentUs : {10'000, 2'000})
         heard = measure(monitor, fragmentUs) && heard;
