@@ -50,6 +50,10 @@ public:
     void setDimming(double factor, bool animate);
     double dimming() const { return m_dimming; }
 
+    // True while a look change (a mark or a hover) is still gliding to its end: until then the
+    // face's pixels follow the wall clock.
+    bool isGliding() const { return m_glideTimer.isActive(); }
+
     QWidget* body() const { return m_body; }
 
 signals:

@@ -1,6 +1,7 @@
 // The real top-level window driven as a person drives it: mouse and key events go to the window's
 // platform window at the places a person clicks, and the checks look at what the person then sees.
 #include "tests/shell/window/AppWindow.h"
+#include "tests/support/ScreenMatch.h"
 #include "ui/clock/ClockFaceView.h"
 #include "ui/settings/AlarmEditorDialog.h"
 
@@ -140,6 +141,8 @@ private slots:
     void longLabelsLeaveEverySwitchInView();
     void tooltipsShowInTheClocksColours_data();
     void tooltipsShowInTheClocksColours();
+    void clicksLeaveOnScreenWhatAFullPaintDraws_data();
+    void clicksLeaveOnScreenWhatAFullPaintDraws();
 };
 
 void TestWindow::isFramelessSeeThroughAndFixed()
@@ -473,6 +476,36 @@ void TestWindow::tooltipsShowInTheClocksColours()
     }
     QVERIFY2(lightest > 180, "no light text on the tooltip");
     QToolTip::hideText();
+}
+
+// The clock repaints only the pixels a change touches. After what a person does with the window,
+// the screen must show what a full paint of the window draws.
+void TestWindow::clicksLeaveOnScreenWhatAFullPaintDraws_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::newRow("to 12-hour display") << QStringList {u"time-format-btn"_s};
+    QTest::newRow("to 12-hour display and back") << QStringList {u"time-format-btn"_s, u"time-format-btn"_s};
+    QTest::newRow("panel opened and closed") << QStringList {u"settings-btn"_s, u"settings-btn"_s};
+    QTest::newRow("editor opened and closed")
+        << QStringList {u"settings-btn"_s, u"add-alarm-btn"_s, u"close-modal"_s, u"settings-btn"_s};
+}
+
+void TestWindow::clicksLeaveOnScreenWhatAFullPaintDraws()
+{
+    QFETCH(QStringList, clicks);
+    AppWindow w(MONDAY_NOON.addSecs(13 * 3600)); // 01:00 in 12-hour display: the time row changes width
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    for (const QString& control : clicks) {
+        QTRY_VERIFY(w.control(control.toLatin1().constData())->isVisible());
+        w.click(w.middleOf(control.toLatin1().constData()));
+    }
+    // Glides and slides run their course first: a glide's look follows the wall clock, so until it
+    // ends a full paint is ahead of the screen. Then what is on screen must hold through the blink.
+    QTRY_VERIFY(!w.interface->clockFace()->isGliding());
+    const bool settled
+        = QTest::qWaitFor([&] { return whereTheScreenDiffersThroughRepaints(w.window, 2) == QRect(); }, 10000);
+    QCOMPARE(whereTheScreenDiffersThroughRepaints(w.window, 4), QRect()); // names what differs
+    QVERIFY(settled);
 }
 
 QTEST_MAIN(TestWindow)

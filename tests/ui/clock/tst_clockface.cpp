@@ -1,4 +1,5 @@
 #include "tests/support/PaintCounter.h"
+#include "tests/support/ScreenMatch.h"
 #include "ui/clock/ClockFaceView.h"
 #include "ui/clock/NextAlarmText.h"
 #include "ui/style/ClockPainting.h"
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -225,32 +225,12 @@ private slots:
             break; // the blink comes by itself
         }
         QTRY_VERIFY(counter.paints > before);
-        // What is on screen against a full paint, at one instant. (No change here starts a glide:
-        // a glide's look follows the wall clock, so the two would differ by the time between them.) A blink's paint may
-        // land before the change's, so the two may differ until the change's paint is in; what a repaint leaves wrong
-        // stays wrong.
-        auto leftover = [&face] {
-            const QImage onScreen = face.screen()
-                                        ->grabWindow(face.winId())
-                                        .toImage()
-                                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            const QImage full = face.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QRect differs;
-            for (int y = 0; y < full.height(); ++y) {
-                for (int x = 0; x < full.width(); ++x) {
-                    const QRgb a = onScreen.pixel(x, y);
-                    const QRgb b = full.pixel(x, y);
-                    if (qAlpha(b) < 255)
-                        continue; // the see-through corners, which the offscreen screen shows black
-                    // Copies and blends of the same image may round differently by a step or two.
-                    if (std::abs(qRed(a) - qRed(b)) > 3 || std::abs(qGreen(a) - qGreen(b)) > 3
-                        || std::abs(qBlue(a) - qBlue(b)) > 3)
-                        differs |= QRect(x, y, 1, 1);
-                }
-            }
-            return differs;
-        };
-        QTRY_COMPARE(leftover(), QRect());
+        // What is on screen against a full paint, at one instant. No change here starts a glide: a
+        // glide's look follows the wall clock, so the two would differ by the time between them. A
+        // blink's paint may land before the change's, so the two may differ until the change's
+        // paint is in; what a repaint leaves wrong stays wrong.
+        QTRY_COMPARE(whereTheScreenDiffersFromAFullPaint(face), QRect());
+        QCOMPARE(whereTheScreenDiffersThroughRepaints(face, 4), QRect());
     }
 
     void colonBlinksInStepWithTheSeconds()
