@@ -11,8 +11,8 @@
 
 // The audio output's source: a read-only, endless QIODevice that renders on demand in whatever
 // sample layout the output was opened with. It is unbuffered: a read renders exactly what it takes,
-// so a command of the player shows in the output's very next read. Reads by the output and commands of the player may
-// come from different threads, so both go through one lock.
+// so a command of the player shows in the output's very next read. Reads by the output and
+// commands of the player may come from different threads, so both go through one lock.
 class RendererDevice final : public QIODevice
 {
 public:
