@@ -36,7 +36,10 @@ AsyncCommandCaller::AsyncCommandCaller(std::shared_ptr<const CommandBridge> brid
     : QObject(parent)
     , m_bridge(std::move(bridge))
     , m_target(std::make_shared<ReplyTarget>())
-    , m_inOrder(1)
+    , m_installation(1)
+    , m_wakeSchedule(1)
+    , m_keepAwake(1)
+    , m_menuBar(1)
     , m_beside(kMaxQueriesAtOnce)
 {
     m_target->caller = this;
@@ -48,16 +51,33 @@ AsyncCommandCaller::~AsyncCommandCaller()
         const std::lock_guard lock(m_target->mutex);
         m_target->caller = nullptr;
     }
-    m_inOrder.close();
-    m_beside.close();
+    for (WorkQueue* queue : {&m_installation, &m_wakeSchedule, &m_keepAwake, &m_menuBar, &m_beside})
+        queue->close();
 }
 
 void AsyncCommandCaller::call(const QString& command, const QJsonObject& args, ReplyHandler onReply)
 {
     if (!onReply)
         onReply = [](const CommandReply&) {};
-    WorkQueue& queue = CommandBridge::changesState(command) ? m_inOrder : m_beside;
-    queue.post([target = m_target, bridge = m_bridge, command, args, onReply = std::move(onReply)]() mutable {
-        target->deliver(std::move(onReply), bridge->answer(command, args));
-    });
+    queueFor(command).post(
+        [target = m_target, bridge = m_bridge, command, args, onReply = std::move(onReply)]() mutable {
+            target->deliver(std::move(onReply), bridge->answer(command, args));
+        });
+}
+
+WorkQueue& AsyncCommandCaller::queueFor(const QString& command)
+{
+    switch (CommandBridge::touches(command)) {
+    case CommandBridge::Touches::Installation:
+        return m_installation;
+    case CommandBridge::Touches::WakeSchedule:
+        return m_wakeSchedule;
+    case CommandBridge::Touches::KeepAwake:
+        return m_keepAwake;
+    case CommandBridge::Touches::MenuBar:
+        return m_menuBar;
+    case CommandBridge::Touches::Nothing:
+        break;
+    }
+    return m_beside;
 }

@@ -15,13 +15,16 @@ class CommandBridge;
 // call().
 //
 // Threads and order:
-// - Commands that change state (CommandBridge::changesState: the schedule writers, prevent_sleep,
-//   set_menu_language, install and uninstall) go to one queue with one thread of its own. They run
-//   one at a time, each after the previous one ended, in the order call() was made, so the last
-//   schedule sent is the last one written. set_menu_language's menu work itself is handed from
-//   that thread to the bridge's main-thread context, which runs it while the queue's thread waits.
+// - Commands that change something outside the call (CommandBridge::touches) go to one queue per
+//   thing they change, each with one thread of its own: the installation (install, uninstall),
+//   the wake schedule file, the keep-awake requests, the menu bar. Within a queue they run one at a
+//   time, each after the previous one ended, in the order call() was made, so the last schedule
+//   sent is the last one written and an uninstall never overtakes the install sent before it.
+//   Queues do not wait for each other: keep-awake and the schedule go on while an install waits in
+//   its approval dialog. set_menu_language's menu work itself is handed from its queue's thread to
+//   the bridge's main-thread context, which runs it while that thread waits.
 // - Every other command (read-only queries, and the fire-and-forget ones that only start a tool)
-//   goes to a second queue whose threads run beside each other and beside the first queue, so a
+//   goes to one more queue whose threads run beside each other and beside the others, so a
 //   blocked status query holds up neither the schedule nor other queries.
 // - Replies are queued to this object's thread in the order the commands ended.
 //
@@ -42,9 +45,13 @@ public:
 
 private:
     struct ReplyTarget;
+    WorkQueue& queueFor(const QString& command);
 
     std::shared_ptr<const CommandBridge> m_bridge;
     std::shared_ptr<ReplyTarget> m_target;
-    WorkQueue m_inOrder;
+    WorkQueue m_installation;
+    WorkQueue m_wakeSchedule;
+    WorkQueue m_keepAwake;
+    WorkQueue m_menuBar;
     WorkQueue m_beside;
 };

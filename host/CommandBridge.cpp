@@ -17,7 +17,7 @@ CommandBridge::CommandBridge(HostSetup setup)
     , m_paths(setup.pathRoot, setup.platform)
     , m_launcher(std::move(setup.searchPath))
     , m_tools(setup.platform)
-    , m_power(m_launcher, m_tools)
+    , m_power(m_launcher, m_tools, std::move(setup.power))
     , m_notifications(m_launcher, m_tools)
     , m_schedule(m_paths, setup.clock ? *setup.clock : *m_ownClock)
     , m_helper(m_paths, m_launcher, m_tools, std::move(setup.resourceDir))
@@ -48,17 +48,17 @@ bool CommandBridge::isCommand(const QString& name)
     return commandNames().contains(name, Qt::CaseSensitive);
 }
 
-bool CommandBridge::changesState(const QString& name)
+CommandBridge::Touches CommandBridge::touches(const QString& name)
 {
-    static const QStringList names {
-        Command::kPreventSleep,
-        Command::kScheduleWake,
-        Command::kInstallWakeHelper,
-        Command::kUninstallWakeHelper,
-        Command::kUpdateWakeSchedule,
-        Command::kSetMenuLanguage,
-    };
-    return names.contains(name, Qt::CaseSensitive);
+    if (name == Command::kInstallWakeHelper || name == Command::kUninstallWakeHelper)
+        return Touches::Installation;
+    if (name == Command::kScheduleWake || name == Command::kUpdateWakeSchedule)
+        return Touches::WakeSchedule;
+    if (name == Command::kPreventSleep)
+        return Touches::KeepAwake;
+    if (name == Command::kSetMenuLanguage)
+        return Touches::MenuBar;
+    return Touches::Nothing;
 }
 
 std::optional<CommandReply> CommandBridge::handle(const QString& name, const QJsonObject& arguments) const

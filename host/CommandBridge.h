@@ -38,6 +38,7 @@ struct HostSetup
     const Clock* clock = nullptr; // local wall clock for schedule_wake; must outlive the bridge
     MenuLanguageHandler setMenuLanguage;
     QObject* menuContext = nullptr; // an object on the main thread; none means the application object
+    PowerServices power; // the buses and the display that keep-awake and screen wake use on Linux
 };
 
 // The host's table of commands: prevent_sleep, wake_screen, schedule_wake, check_sleep_permission,
@@ -49,8 +50,8 @@ struct HostSetup
 // run. Results: texts as JSON strings, booleans, the status as a JSON object, null for
 // set_menu_language. Calls share nothing and may run on any thread, concurrently;
 // set_menu_language hands its work to the main thread and waits for it there, so it must not be
-// called from a thread that the main thread waits for. Keeping the state-changing commands in the
-// order they were sent is the caller's business (see AsyncCommandCaller).
+// called from a thread that the main thread waits for. Keeping the commands that change the same
+// thing in the order they were sent is the caller's business (see touches() and AsyncCommandCaller).
 class CommandBridge
 {
 public:
@@ -61,11 +62,18 @@ public:
     // The command names, in table order.
     static const QStringList& commandNames();
     static bool isCommand(const QString& name);
-    // Commands that change state outside the call (a file, a started tool, the installation, the
-    // menu bar): prevent_sleep, schedule_wake, install_wake_helper, uninstall_wake_helper,
-    // update_wake_schedule, set_menu_language. Of two such calls the one sent later must take effect
-    // later. Every other command only reads, or only starts a tool that nothing later depends on.
-    static bool changesState(const QString& name);
+    // What outside the call a command changes. Of two calls that change the same thing, the one
+    // sent later must take effect later; calls that change different things (or nothing) are
+    // independent of each other.
+    enum class Touches
+    {
+        Nothing, // reads only, or starts a tool that nothing later depends on
+        Installation, // install_wake_helper, uninstall_wake_helper
+        WakeSchedule, // schedule_wake, update_wake_schedule: the wake schedule file
+        KeepAwake, // prevent_sleep: the keep-awake requests held or started
+        MenuBar, // set_menu_language
+    };
+    static Touches touches(const QString& name);
 
     // The shell's handler: nothing when the name is not in the table (the request is not taken),
     // otherwise the command's answer.

@@ -39,9 +39,7 @@ ToolCommand PlatformTools::keepDisplayAwake(std::uint64_t seconds) const
     case HostPlatform::MacOS:
         return {u"caffeinate"_s, {u"-d"_s, u"-t"_s, limit}};
     case HostPlatform::Linux:
-        return {u"systemd-inhibit"_s,
-            {u"--what=idle:sleep"_s, u"--who=Lerchruf"_s, u"--why=Keeping the computer awake for alarms"_s, u"sleep"_s,
-                limit}};
+        return {u"sleep"_s, {limit}};
     }
     return {};
 }
@@ -52,7 +50,7 @@ ToolCommand PlatformTools::wakeDisplay() const
     case HostPlatform::MacOS:
         return {u"caffeinate"_s, {u"-u"_s, u"-t"_s, u"5"_s}};
     case HostPlatform::Linux:
-        return {u"xdg-screensaver"_s, {u"reset"_s}};
+        return {u"xset"_s, {u"s"_s, u"reset"_s}};
     }
     return {};
 }

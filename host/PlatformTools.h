@@ -20,8 +20,10 @@ struct ToolCommand
 // The operating-system tools behind the host's commands, one table per platform.
 //
 //   job                           macOS                                  Linux
-//   keep the display awake S s    caffeinate -d -t S                     systemd-inhibit --what=idle:sleep ... sleep S
-//   wake the display              caffeinate -u -t 5                     xdg-screensaver reset
+//   keep the display awake S s    caffeinate -d -t S                     sleep S, holding the login manager's
+//                                                                          inhibitor (see PowerCommands)
+//   wake the display              caffeinate -u -t 5                     xset s reset, only on an X11 display
+//                                                                          with no screen saver on the session bus
 //   run bash as administrator     osascript -e 'do shell script ...'     pkexec bash <args...>
 //   user refused the approval     stderr has "User canceled" or "-128"   pkexec exit status 126
 //   job list                      launchctl list                         systemctl list-units --all --plain --no-legend

@@ -5,10 +5,13 @@
 #include <QFile>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,19 +148,37 @@ private:
     posix_spawn_file_actions_t m_actions;
 };
 
-int waitForExit(pid_t pid)
+// The raw wait status of the program, or -1 when it cannot be had.
+int waitForStatus(pid_t pid)
 {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return -1;
     }
+    return status;
+}
+
+int waitForExit(pid_t pid)
+{
+    const int status = waitForStatus(pid);
+    if (status < 0)
+        return -1;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return -1;
 }
+
+// How a watched program ended, told by the thread that collects its exit.
+struct ExitWatch
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    int status = 0; // raw wait status
+};
 
 // An anonymous file for one of the program's output streams: created in the temporary folder,
 // unlinked at once, closed in the child on exec (only the dup2'd copy survives there). Files
@@ -205,8 +226,9 @@ QByteArray readBack(int fd)
 
 } // namespace
 
-ProcessLauncher::ProcessLauncher(std::optional<QString> searchPath)
+ProcessLauncher::ProcessLauncher(std::optional<QString> searchPath, std::chrono::milliseconds startGrace)
     : m_searchPath(std::move(searchPath))
+    , m_startGrace(startGrace)
 { }
 
 namespace {
@@ -221,28 +243,94 @@ QByteArray effectiveSearchPath(const std::optional<QString>& configured)
 
 } // namespace
 
-Result<> ProcessLauncher::startDetached(const QString& program, const QStringList& arguments) const
+namespace {
+
+// The last line with something on it, as a failure's reason.
+QString lastLine(const QByteArray& text)
+{
+    const QStringList lines = QString::fromUtf8(text).split(u'\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (!line->trimmed().isEmpty())
+            return line->trimmed();
+    }
+    return {};
+}
+
+QString earlyEndDescription(const QString& program, int status, const QByteArray& standardError)
+{
+    QString text = WIFSIGNALED(status)
+        ? QStringLiteral("%1 was ended by signal %2").arg(program).arg(WTERMSIG(status))
+        : QStringLiteral("%1 exited with status %2").arg(program).arg(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    if (const QString reason = lastLine(standardError); !reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text;
+}
+
+} // namespace
+
+Result<> ProcessLauncher::startDetached(const QString& program, const QStringList& arguments, int heldDescriptor) const
 {
     const QByteArray searchPath = effectiveSearchPath(m_searchPath);
     const Resolved resolved = resolveProgram(program, searchPath);
     if (resolved.error)
         return Failure {osDescription(resolved.error)};
 
+    int errFile = anonymousFile();
+    if (errFile < 0)
+        return Failure {osDescription(errno)};
+    FileActions actions;
+    posix_spawn_file_actions_adddup2(actions.get(), errFile, STDERR_FILENO);
+    // A copy above the standard descriptors, so that the move to 3 never meets itself (a dup2 onto
+    // the same number would leave it closed on exec).
+    int held = -1;
+    if (heldDescriptor >= 0) {
+        held = ::fcntl(heldDescriptor, F_DUPFD_CLOEXEC, 10);
+        if (held < 0) {
+            const int error = errno;
+            closeFd(errFile);
+            return Failure {osDescription(error)};
+        }
+        posix_spawn_file_actions_adddup2(actions.get(), held, 3);
+    }
+
     CStringArray argv = argumentVector(QFile::encodeName(program), arguments);
     CStringArray envp = environmentWithPath(searchPath);
     SpawnAttributes attributes(true);
     pid_t pid = 0;
     const int error
-        = ::posix_spawn(&pid, resolved.path.constData(), nullptr, attributes.get(), argv.data(), envp.data());
-    if (error != 0)
+        = ::posix_spawn(&pid, resolved.path.constData(), actions.get(), attributes.get(), argv.data(), envp.data());
+    closeFd(held);
+    if (error != 0) {
+        closeFd(errFile);
         return Failure {osDescription(error)};
+    }
 
     // Collect the exit whenever it comes; the thread is the only owner of the pid. The tool has
-    // started either way, so a thread that cannot be had costs one zombie, not a failed command.
+    // started either way, so a thread that cannot be had costs one zombie and the watch, not a
+    // failed command.
+    const auto watch = std::make_shared<ExitWatch>();
     try {
-        std::thread([pid] { waitForExit(pid); }).detach();
-    } catch (const std::system_error&) { }
-    return {};
+        std::thread([pid, watch] {
+            const int status = waitForStatus(pid);
+            const std::lock_guard lock(watch->mutex);
+            watch->done = true;
+            watch->status = status;
+            watch->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        closeFd(errFile);
+        return {};
+    }
+
+    std::unique_lock lock(watch->mutex);
+    const bool endedEarly = watch->ended.wait_for(lock, m_startGrace, [&watch] { return watch->done; });
+    const int status = watch->status;
+    lock.unlock();
+    Result<> outcome;
+    if (endedEarly && status >= 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        outcome = Failure {earlyEndDescription(program, status, readBack(errFile))};
+    closeFd(errFile);
+    return outcome;
 }
 
 CapturedRun ProcessLauncher::runCaptured(const QString& program, const QStringList& arguments) const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // What a program run to its end left behind. Output is decoded as UTF-8, invalid bytes replaced by
@@ -30,15 +31,27 @@ struct CapturedRun
 class ProcessLauncher
 {
 public:
+    // How long startDetached() watches a started program for an early failure.
+    static constexpr std::chrono::milliseconds kDefaultStartGrace {2000};
+
     // searchPath: the PATH to look programs up in. Empty means the host's own PATH at the time of
     // each call. Tests pass a folder of stub tools here.
-    explicit ProcessLauncher(std::optional<QString> searchPath = std::nullopt);
+    explicit ProcessLauncher(
+        std::optional<QString> searchPath = std::nullopt, std::chrono::milliseconds startGrace = kDefaultStartGrace);
 
-    // Starts the program in a session of its own, with the host's standard streams, and returns at
-    // once; when it could not be started, the failure is the operating system's description of why.
-    // The program outlives the host; its exit is collected in the background so that it never
-    // lingers as a zombie.
-    Result<> startDetached(const QString& program, const QStringList& arguments) const;
+    // Starts the program in a session of its own, with standard input and output those of the
+    // host and standard error kept aside, and watches it for the start grace. It failed when it
+    // could not be started (the operating system's description of why, for example "No such file
+    // or directory") or when it ended within the grace with a non-zero status or by a signal: then
+    // the failure says so, with the last line it wrote to standard error ("sleep exited with
+    // status 1: invalid time interval"). A program that ended well within the grace, or still runs
+    // at its end, succeeded; what it does after that is not seen. The caller's thread waits at most
+    // the grace. The program outlives the host; its exit is collected in the background so that it
+    // never lingers as a zombie.
+    //
+    // heldDescriptor, when not negative, is handed to the program as its descriptor 3 (the caller
+    // keeps its own): a keep-awake inhibitor that the program holds for as long as it runs.
+    Result<> startDetached(const QString& program, const QStringList& arguments, int heldDescriptor = -1) const;
 
     // Runs the program to its end with standard input from /dev/null and returns its exit status
     // and both outputs. Blocks the calling thread for as long as the program runs. The outputs
@@ -50,4 +63,5 @@ public:
 
 private:
     std::optional<QString> m_searchPath;
+    std::chrono::milliseconds m_startGrace;
 };

@@ -69,6 +69,8 @@ int run()
     setup.resourceDir = &locateResources;
     setup.menuContext = &app;
     setup.setMenuLanguage = menu.languageHook();
+    // The X11 tools that wake a screen are only of use on an X11 display, never on Wayland.
+    setup.power.x11Display = QGuiApplication::platformName() == u"xcb"_s;
     const auto bridge = std::make_shared<const CommandBridge>(std::move(setup));
     AsyncCommandCaller caller(bridge);
 

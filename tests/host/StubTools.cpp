@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +82,25 @@ QList<QStringList> StubTools::calls(const QString& name) const
         result.append(arguments);
     }
     return result;
+}
+
+Gate::Gate(const QString& fifoPath)
+    : path(QFile::encodeName(fifoPath))
+{
+    if (::mkfifo(path.constData(), 0600) == 0)
+        holder = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+}
+
+Gate::~Gate()
+{
+    if (holder >= 0)
+        ::close(holder);
+}
+
+void Gate::open(int lines) const
+{
+    for (int i = 0; i < lines; ++i)
+        (void)!::write(holder, "go\n", 3);
 }
 
 void touchFile(const QString& path)

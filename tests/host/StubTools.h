@@ -32,6 +32,22 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A FIFO that stays open for reading, so that stubs can block on "read line < <path>" until the
+// test writes a line to it.
+struct Gate
+{
+    explicit Gate(const QString& fifoPath);
+    ~Gate();
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+
+    // Lets that many waiting stubs go.
+    void open(int lines = 1) const;
+
+    QByteArray path;
+    int holder = -1;
+};
+
 // Creates an empty file (and its folders) at path.
 void touchFile(const QString& path);
 

@@ -85,7 +85,7 @@ private slots:
     void everyCallGetsExactlyOneReply();
     void destroyingTheCallerDropsDueReplies();
     void schedulesAreWrittenInTheOrderSent();
-    void stateChangesRunOneAtATimeInOrder();
+    void onlyCommandsOnTheSameStateWaitForEachOther();
     void destroyingTheCallerNeverWaitsForARunningCommand();
     void quittingLeavesARunningInstallerToFinish();
 };
@@ -218,46 +218,6 @@ void TestAsyncCommandCaller::schedulesAreWrittenInTheOrderSent()
     QCOMPARE(wrongOrder, 0);
 }
 
-// A blocked installer holds up the state changes sent after it (they must not overtake it), but
-// not a read-only query; once it ends, the rest run in the order sent.
-void TestAsyncCommandCaller::stateChangesRunOneAtATimeInOrder()
-{
-    Fixture f(HostPlatform::Linux);
-    touchFile(f.root.filePath(u"resources/helpers/install.sh"_s));
-    const QByteArray gate = QFile::encodeName(f.root.filePath(u"gate"_s));
-    QCOMPARE(::mkfifo(gate.constData(), 0600), 0);
-    const int gateFd = ::open(gate.constData(), O_RDWR);
-    QVERIFY(gateFd >= 0);
-    f.tools.add(u"pkexec"_s, 0, {}, {}, "read line < '" + gate + "'");
-    f.tools.add(u"systemd-inhibit"_s);
-
-    QStringList order;
-    const auto note = [&order](const QString& what) {
-        return [&order, what](const CommandReply& reply) {
-            QVERIFY2(reply.ok, qPrintable(what + u": "_s + reply.error));
-            order.append(what);
-        };
-    };
-    f.caller->call(u"install_wake_helper"_s, {}, note(u"install"_s));
-    f.caller->call(u"update_wake_schedule"_s, {{u"nextWake"_s, u"after install"_s}}, note(u"schedule"_s));
-    f.caller->call(u"prevent_sleep"_s, {{u"minutes"_s, 5}}, note(u"prevent"_s));
-    f.caller->call(u"set_menu_language"_s, {{u"language"_s, u"de"_s}}, note(u"menu"_s));
-    f.caller->call(u"is_wake_helper_installed"_s, {}, note(u"query"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(order, QStringList {u"query"_s}, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(u"pkexec"_s).size(), 1, 20000);
-    // The installer still waits for its approval: nothing sent after it has happened.
-    QVERIFY(!QFile::exists(HelperPaths(f.root.path(), HostPlatform::Linux).current().scheduleFile));
-    QVERIFY(f.menuLanguages.isEmpty());
-    QCOMPARE(order, QStringList {u"query"_s});
-
-    QCOMPARE(::write(gateFd, "go\n", 3), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 5, 20000);
-    ::close(gateFd);
-    QCOMPARE(order, (QStringList {u"query"_s, u"install"_s, u"schedule"_s, u"prevent"_s, u"menu"_s}));
-    QCOMPARE(f.menuLanguages, QStringList {u"de"_s});
-    QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(u"systemd-inhibit"_s).size(), 1, 20000);
-}
-
 namespace {
 
 // Opens a gate FIFO's write end when told to, or by itself once a generous bound has passed, so
@@ -317,25 +277,51 @@ private:
     std::thread m_thread;
 };
 
-// A FIFO that stays open for reading, so stubs can block on "read line < gate" until it opens.
-struct Gate
-{
-    explicit Gate(const QString& fifoPath)
-        : path(QFile::encodeName(fifoPath))
-    {
-        if (::mkfifo(path.constData(), 0600) == 0)
-            holder = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-    }
-    ~Gate()
-    {
-        if (holder >= 0)
-            ::close(holder);
-    }
-    QByteArray path;
-    int holder = -1;
-};
-
 } // namespace
+
+// An installer waits on its approval dialog (the administrator tool blocks until the test lets it
+// go). Keep-awake and the wake schedule touch nothing of the installation, so they answer
+// meanwhile; an uninstall sent after the install waits for it and runs after it, and the schedules
+// keep their order among themselves.
+void TestAsyncCommandCaller::onlyCommandsOnTheSameStateWaitForEachOther()
+{
+    Fixture f(HostPlatform::MacOS);
+    touchFile(f.root.filePath(u"resources/helpers/install.sh"_s));
+    touchFile(f.root.filePath(u"resources/helpers/uninstall.sh"_s));
+    Gate gate(f.root.filePath(u"gate"_s));
+    QVERIFY(gate.holder >= 0);
+    f.tools.add(u"osascript"_s, 0, {}, {}, "read line < '" + gate.path + "'");
+    f.tools.add(u"caffeinate"_s);
+    GateWatchdog watchdog(gate.path, 2);
+
+    QStringList order;
+    const auto note = [&order](const QString& what) {
+        return [&order, what](const CommandReply& reply) {
+            QVERIFY2(reply.ok, qPrintable(what + u": "_s + reply.error));
+            order.append(what);
+        };
+    };
+    f.caller->call(u"install_wake_helper"_s, {}, note(u"install"_s));
+    f.caller->call(u"uninstall_wake_helper"_s, {}, note(u"uninstall"_s));
+    f.caller->call(u"update_wake_schedule"_s, {{u"nextWake"_s, u"first"_s}}, note(u"schedule 1"_s));
+    f.caller->call(u"prevent_sleep"_s, {{u"minutes"_s, 5}}, note(u"prevent"_s));
+    f.caller->call(u"update_wake_schedule"_s, {{u"nextWake"_s, u"second"_s}}, note(u"schedule 2"_s));
+    f.caller->call(u"set_menu_language"_s, {{u"language"_s, u"de"_s}}, note(u"menu"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 4, 20000);
+    QVERIFY2(!watchdog.fired(), "the commands beside the installer waited for its approval");
+    QCOMPARE(f.tools.calls(u"osascript"_s).size(), 1); // the install's prompt is open, the uninstall waits
+    QVERIFY(order.indexOf(u"schedule 1"_s) < order.indexOf(u"schedule 2"_s));
+    QVERIFY(order.contains(u"prevent"_s));
+    QVERIFY(order.contains(u"menu"_s));
+    QFile schedule(HelperPaths(f.root.path(), HostPlatform::MacOS).current().scheduleFile);
+    QVERIFY(schedule.open(QIODevice::ReadOnly));
+    QVERIFY(schedule.readAll().contains("\"nextWake\": \"second\""));
+
+    watchdog.open();
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 6, 20000);
+    QCOMPARE(order.mid(4), (QStringList {u"install"_s, u"uninstall"_s}));
+    QCOMPARE(f.tools.calls(u"osascript"_s).size(), 2);
+}
 
 // The approval dialog of an install is open and a status query's tool hangs: the caller goes away
 // (as when the window closes) without waiting for either.
@@ -343,26 +329,29 @@ void TestAsyncCommandCaller::destroyingTheCallerNeverWaitsForARunningCommand()
 {
     Fixture f(HostPlatform::Linux);
     touchFile(f.root.filePath(u"resources/helpers/install.sh"_s));
+    touchFile(f.root.filePath(u"resources/helpers/uninstall.sh"_s));
     Gate gate(f.root.filePath(u"gate"_s));
     QVERIFY(gate.holder >= 0);
-    f.tools.add(u"pkexec"_s, 0, {}, {}, "read line < '" + gate.path + "'");
+    const QByteArray installerEnded = QFile::encodeName(f.root.filePath(u"installer-ended"_s));
+    f.tools.add(u"pkexec"_s, 0, {}, {}, "read line < '" + gate.path + "'; touch '" + installerEnded + "'");
     f.tools.add(u"systemctl"_s, 0, {}, {}, "read line < '" + gate.path + "'");
     GateWatchdog watchdog(gate.path, 2);
 
     bool replied = false;
     f.caller->call(u"install_wake_helper"_s, {}, [&replied](const CommandReply&) { replied = true; });
     f.caller->call(u"get_wake_helper_status"_s, {}, [&replied](const CommandReply&) { replied = true; });
-    f.caller->call(u"update_wake_schedule"_s, {}, [&replied](const CommandReply&) { replied = true; });
+    f.caller->call(u"uninstall_wake_helper"_s, {}, [&replied](const CommandReply&) { replied = true; });
     QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(u"pkexec"_s).size(), 1, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(u"systemctl"_s).size(), 1, 20000);
 
     f.caller.reset();
     QVERIFY2(!watchdog.fired(), "destroying the caller waited for the running commands");
     watchdog.open();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromLocal8Bit(installerEnded)), 20000);
     QCoreApplication::processEvents();
     QVERIFY(!replied);
-    // The schedule queued behind the installer was dropped, not written.
-    QVERIFY(!QFile::exists(HelperPaths(f.root.path(), HostPlatform::Linux).current().scheduleFile));
+    // The uninstall queued behind the installer was dropped, not run.
+    QCOMPARE(f.tools.calls(u"pkexec"_s).size(), 1);
 }
 
 namespace {

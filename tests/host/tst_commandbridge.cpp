@@ -61,6 +61,11 @@ struct Fixture
         setup.resourceDir = [this] { return ResourceDirLookup(root.filePath(u"resources"_s)); };
         setup.clock = &clock;
         setup.setMenuLanguage = std::move(menu);
+        // No bus answers here: on Linux the screen is woken with the X11 tool, and keep-awake is
+        // refused before any tool starts (the buses have tests of their own).
+        setup.power.systemBusAddress = u"unix:path="_s + root.filePath(u"no-bus"_s);
+        setup.power.sessionBusAddress = setup.power.systemBusAddress;
+        setup.power.x11Display = true;
         bridge = std::make_unique<CommandBridge>(std::move(setup));
     }
 
@@ -70,7 +75,7 @@ struct Fixture
     std::unique_ptr<CommandBridge> bridge;
 };
 
-const QStringList powerTools {u"caffeinate"_s, u"systemd-inhibit"_s, u"xdg-screensaver"_s};
+const QStringList powerTools {u"caffeinate"_s, u"sleep"_s, u"xset"_s};
 
 // A refused call starts no tool. A tool that did start would record its run a moment later, so a
 // valid call is made after it and its record awaited: the refused call's record, had there been
@@ -79,8 +84,8 @@ void expectNoToolStarted(Fixture& f, HostPlatform platform)
 {
     for (const QString& stub : powerTools)
         f.tools.add(stub);
-    QVERIFY(f.bridge->answer(u"prevent_sleep"_s, QJsonObject {{u"minutes"_s, 1}}).ok);
-    const ToolCommand marker = PlatformTools(platform).keepDisplayAwake(60);
+    QVERIFY(f.bridge->answer(u"wake_screen"_s, {}).ok);
+    const ToolCommand marker = PlatformTools(platform).wakeDisplay();
     QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(marker.program).size(), 1, 20000);
     for (const QString& stub : powerTools) {
         const QList<QStringList> expected
@@ -113,11 +118,6 @@ void TestCommandBridge::commands_data()
     QTest::newRow("prevent_sleep largest") << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":4294967295})")
                                            << QByteArray(R"(["Sleep prevented for 4294967295 minutes"])")
                                            << u"caffeinate"_s << QStringList {u"-d"_s, u"-t"_s, u"257698037700"_s};
-    QTest::newRow("prevent_sleep Linux") << onLinux << u"prevent_sleep"_s << QByteArray(R"({"minutes":720})")
-                                         << QByteArray(R"(["Sleep prevented for 720 minutes"])") << u"systemd-inhibit"_s
-                                         << QStringList {u"--what=idle:sleep"_s, u"--who=Lerchruf"_s,
-                                                u"--why=Keeping the computer awake for alarms"_s, u"sleep"_s,
-                                                u"43200"_s};
     QTest::newRow("prevent_sleep as text")
         << mac << u"prevent_sleep"_s << QByteArray(R"({"minutes":"720"})")
         << QByteArray("error: invalid args `minutes` for command `prevent_sleep`: invalid type: string \"720\", "
@@ -146,9 +146,9 @@ void TestCommandBridge::commands_data()
     QTest::newRow("wake_screen extra members")
         << mac << u"wake_screen"_s << QByteArray(R"({"minutes":"x","a":[1]})") << QByteArray(R"(["Screen awakened"])")
         << u"caffeinate"_s << QStringList {u"-u"_s, u"-t"_s, u"5"_s};
-    QTest::newRow("wake_screen Linux") << onLinux << u"wake_screen"_s << QByteArray("{}")
-                                       << QByteArray(R"(["Screen awakened"])") << u"xdg-screensaver"_s
-                                       << QStringList {u"reset"_s};
+    QTest::newRow("wake_screen Linux, X11 and no screen saver")
+        << onLinux << u"wake_screen"_s << QByteArray("{}") << QByteArray(R"(["Screen awakened"])") << u"xset"_s
+        << QStringList {u"s"_s, u"reset"_s};
     QTest::newRow("check_sleep_permission") << mac << u"check_sleep_permission"_s << QByteArray(R"({"x":null})")
                                             << QByteArray("[true]") << none << QStringList {};
     QTest::newRow("schedule_wake hour 256")
@@ -230,8 +230,7 @@ void TestCommandBridge::commands()
     QFETCH(QStringList, toolArgs);
 
     Fixture f(platform);
-    for (const QString& stub :
-        {u"caffeinate"_s, u"systemd-inhibit"_s, u"xdg-screensaver"_s, u"notify-send"_s, u"osascript"_s})
+    for (const QString& stub : {u"caffeinate"_s, u"sleep"_s, u"xset"_s, u"notify-send"_s, u"osascript"_s})
         f.tools.add(stub);
     const std::optional<CommandReply> answer = f.bridge->handle(name, object(arguments));
     QVERIFY(answer.has_value());
@@ -289,18 +288,24 @@ void TestCommandBridge::powerToolMissingOrFailing_data()
     const QByteArray missing("error: Error: No such file or directory");
     QTest::newRow("prevent_sleep macOS missing") << HostPlatform::MacOS << u"prevent_sleep"_s << false << missing;
     QTest::newRow("wake_screen macOS missing") << HostPlatform::MacOS << u"wake_screen"_s << false << missing;
-    QTest::newRow("prevent_sleep Linux missing") << HostPlatform::Linux << u"prevent_sleep"_s << false << missing;
     QTest::newRow("wake_screen Linux missing") << HostPlatform::Linux << u"wake_screen"_s << false << missing;
     QTest::newRow("notify_missed_alarm macOS missing")
         << HostPlatform::MacOS << u"notify_missed_alarm"_s << false << missing;
     QTest::newRow("notify_missed_alarm Linux missing")
         << HostPlatform::Linux << u"notify_missed_alarm"_s << false << missing;
+    // A tool that ends at once with a failure is told as a failure, with its complaint.
     QTest::newRow("notify_missed_alarm tool fails")
-        << HostPlatform::Linux << u"notify_missed_alarm"_s << true << QByteArray(R"(["Notification sent"])");
-    QTest::newRow("wake_screen tool fails")
-        << HostPlatform::MacOS << u"wake_screen"_s << true << QByteArray(R"(["Screen awakened"])");
-    QTest::newRow("prevent_sleep tool fails")
-        << HostPlatform::Linux << u"prevent_sleep"_s << true << QByteArray(R"(["Sleep prevented for 1 minutes"])");
+        << HostPlatform::Linux << u"notify_missed_alarm"_s << true
+        << QByteArray("error: Error: notify-send exited with status 1: unrecognized option");
+    QTest::newRow("wake_screen tool fails") << HostPlatform::MacOS << u"wake_screen"_s << true
+                                            << QByteArray("error: Error: caffeinate exited with status 1: "
+                                                          "unrecognized option");
+    QTest::newRow("wake_screen Linux tool fails") << HostPlatform::Linux << u"wake_screen"_s << true
+                                                  << QByteArray("error: Error: xset exited with status 1: "
+                                                                "unrecognized option");
+    QTest::newRow("prevent_sleep tool fails") << HostPlatform::MacOS << u"prevent_sleep"_s << true
+                                              << QByteArray("error: Error: caffeinate exited with status 1: "
+                                                            "unrecognized option");
 }
 
 void TestCommandBridge::powerToolMissingOrFailing()
@@ -311,14 +316,14 @@ void TestCommandBridge::powerToolMissingOrFailing()
     QFETCH(QByteArray, reply);
     Fixture f(platform);
     if (toolPresent) {
-        for (const QString& stub : {u"caffeinate"_s, u"systemd-inhibit"_s, u"xdg-screensaver"_s, u"notify-send"_s})
+        for (const QString& stub : {u"caffeinate"_s, u"xset"_s, u"notify-send"_s})
             f.tools.add(stub, 1, {}, "unrecognized option\n");
     }
     QCOMPARE(replyText(f.bridge->answer(name, object(R"({"minutes":1,"label":"","time":"06:30"})"))), reply);
     if (toolPresent) {
-        const QString tool = name == u"wake_screen"_s ? u"caffeinate"_s
-            : name == u"notify_missed_alarm"_s        ? u"notify-send"_s
-                                                      : u"systemd-inhibit"_s;
+        const QString tool = name == u"notify_missed_alarm"_s ? u"notify-send"_s
+            : platform == HostPlatform::Linux                 ? u"xset"_s
+                                                              : u"caffeinate"_s;
         QTRY_COMPARE_WITH_TIMEOUT(f.tools.calls(tool).size(), 1, 20000);
     }
 }

@@ -52,12 +52,8 @@ void TestPlatformTools::table_data()
                {u"-e"_s,
                    u"display notification \"Gym 'early' \\\\ \\\"x\\\" um 06:30\" with title \"Verpasster "
                    u"\\\"Wecker\\\"\""_s}};
-    QTest::newRow("Linux keep awake 0 s")
-        << onLinux.keepDisplayAwake(0)
-        << ToolCommand {u"systemd-inhibit"_s,
-               {u"--what=idle:sleep"_s, u"--who=Lerchruf"_s, u"--why=Keeping the computer awake for alarms"_s,
-                   u"sleep"_s, u"0"_s}};
-    QTest::newRow("Linux wake") << onLinux.wakeDisplay() << ToolCommand {u"xdg-screensaver"_s, {u"reset"_s}};
+    QTest::newRow("Linux keep awake 0 s") << onLinux.keepDisplayAwake(0) << ToolCommand {u"sleep"_s, {u"0"_s}};
+    QTest::newRow("Linux wake") << onLinux.wakeDisplay() << ToolCommand {u"xset"_s, {u"s"_s, u"reset"_s}};
     QTest::newRow("Linux job list") << onLinux.jobList()
                                     << ToolCommand {u"systemctl"_s,
                                            {u"list-units"_s, u"--all"_s, u"--plain"_s, u"--no-legend"_s}};

@@ -3,12 +3,17 @@
 #include "tests/support/FailureOf.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestProcessLauncher : public QObject
 {
@@ -16,6 +21,9 @@ class TestProcessLauncher : public QObject
 
 private slots:
     void startDetachedPassesArgumentsUnchanged();
+    void startDetachedTellsAnEarlyEnd_data();
+    void startDetachedTellsAnEarlyEnd();
+    void heldDescriptorStaysOpenWhileTheToolRuns();
     void startFailures_data();
     void startFailures();
     void runCaptured_data();
@@ -35,6 +43,70 @@ void TestProcessLauncher::startDetachedPassesArgumentsUnchanged()
     QCOMPARE(failureOf(launcher.startDetached(u"tool"_s, arguments)), std::nullopt);
     QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"tool"_s).size(), 1, 20000);
     QCOMPARE(tools.calls(u"tool"_s).constFirst(), arguments);
+}
+
+// A started tool is watched for the start grace: ending badly within it is a failure with the
+// tool's own complaint; ending well, or still running when the grace is over, is a success.
+void TestProcessLauncher::startDetachedTellsAnEarlyEnd_data()
+{
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QByteArray>("shell");
+    QTest::addColumn<std::optional<QString>>("failure");
+
+    QTest::newRow("ends well at once") << 0 << QByteArray() << QByteArray() << std::optional<QString>();
+    QTest::newRow("exits 1 at once, the last line told")
+        << 1 << QByteArray("caffeinate: usage\n  -d  keep the display on\nillegal option -- x\n\n") << QByteArray()
+        << std::optional(u"tool exited with status 1: illegal option -- x"_s);
+    QTest::newRow("exits 3 without a word")
+        << 3 << QByteArray() << QByteArray() << std::optional(u"tool exited with status 3"_s);
+    QTest::newRow("killed at once") << 0 << QByteArray() << QByteArray("kill -9 $$")
+                                    << std::optional(u"tool was ended by signal 9"_s);
+    QTest::newRow("keeps running") << 1 << QByteArray("failed later\n") << QByteArray("read line < \"$GATE\"")
+                                   << std::optional<QString>();
+}
+
+void TestProcessLauncher::startDetachedTellsAnEarlyEnd()
+{
+    QFETCH(int, exitStatus);
+    QFETCH(QByteArray, err);
+    QFETCH(QByteArray, shell);
+    QFETCH(std::optional<QString>, failure);
+    StubTools tools;
+    Gate gate(QDir(tools.root()).filePath(u"gate"_s));
+    QVERIFY(gate.holder >= 0);
+    tools.add(u"tool"_s, exitStatus, {}, err, shell.replace("$GATE", gate.path));
+    const ProcessLauncher launcher(tools.binDir());
+    QCOMPARE(failureOf(launcher.startDetached(u"tool"_s, {u"-d"_s})), failure);
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(tools.calls(u"tool"_s).size(), 1, 20000);
+}
+
+// The descriptor handed over is the tool's descriptor 3, open for as long as the tool runs, and
+// closed with it; the caller's own copy stays the caller's.
+void TestProcessLauncher::heldDescriptorStaysOpenWhileTheToolRuns()
+{
+    StubTools tools;
+    Gate gate(QDir(tools.root()).filePath(u"gate"_s));
+    QVERIFY(gate.holder >= 0);
+    tools.add(u"holder"_s, 0, {}, {}, "printf held >&3 && read line < '" + gate.path + "'");
+    int ends[2] = {-1, -1};
+    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    const ProcessLauncher launcher(tools.binDir());
+    QCOMPARE(failureOf(launcher.startDetached(u"holder"_s, {u"43200"_s}, ends[1])), std::nullopt);
+    ::close(ends[1]);
+    const auto hungUp = [&ends] {
+        pollfd watched {ends[0], POLLIN, 0};
+        return ::poll(&watched, 1, 0) == 1 && (watched.revents & POLLHUP);
+    };
+    char written[4] = {};
+    QCOMPARE(::read(ends[0], written, sizeof written), ssize_t(4));
+    QCOMPARE(QByteArray(written, 4), QByteArray("held"));
+    QVERIFY(!hungUp());
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(hungUp(), 20000);
+    ::close(ends[0]);
+    QCOMPARE(tools.calls(u"holder"_s), QList<QStringList> {{u"43200"_s}});
 }
 
 void TestProcessLauncher::startFailures_data()

@@ -57,6 +57,8 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     QCOMPARE(expected.size(), 81);
     // The notification of a missed alarm (sent to the host, not shown in the window).
     expected << u"missedAlarmTitle"_s << u"missedAlarmBody"_s;
+    // What the power switch tells while the host is asked, and when it could not keep the computer awake.
+    expected << u"powerPending"_s << u"powerFailed"_s;
     expected.sort();
 
     const Catalogue catalogue = Catalogue::fromResources();

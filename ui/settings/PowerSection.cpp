@@ -63,8 +63,13 @@ PowerSection::PowerSection(
     connect(m_toggle, &ToggleSwitch::toggled, this, [this](bool on) {
         m_enabled = on;
         savePowerSettings();
-        if (on)
+        if (on) {
             activatePreventSleep();
+        } else {
+            // What comes back for an earlier request no longer tells about the next one.
+            m_keepAwake = KeepAwake::Asking;
+            ++m_latestRequest;
+        }
         updatePowerStatus();
     });
 }
@@ -91,28 +96,54 @@ void PowerSection::savePowerSettings()
 
 void PowerSection::activatePreventSleep()
 {
+    const quint64 request = ++m_latestRequest;
     if (!m_bridge) {
         qCWarning(lcUi).noquote() << "Command bridge not available - prevent sleep skipped";
+        showReply(request, CommandReply {false, {}, QStringLiteral("Command bridge not available")});
         return;
     }
+    if (m_keepAwake != KeepAwake::Held)
+        m_keepAwake = KeepAwake::Asking;
     QPointer<PowerSection> self(this);
     m_bridge->call(Command::kPreventSleep, QJsonObject {{CommandArgument::kMinutes, kKeepAwakeMinutes}},
-        [self](const CommandReply& reply) {
-            if (!reply.ok) {
+        [self, request](const CommandReply& reply) {
+            if (!reply.ok)
                 qCCritical(lcUi).noquote() << "prevent_sleep error:" << reply.error;
-                return;
-            }
-            qCInfo(lcUi).noquote() << "Prevent Sleep:" << answerText(reply.value);
+            else
+                qCInfo(lcUi).noquote() << "Prevent Sleep:" << answerText(reply.value);
             if (self)
-                self->updatePowerStatus();
+                self->showReply(request, reply);
         });
+}
+
+void PowerSection::showReply(quint64 request, const CommandReply& reply)
+{
+    if (request != m_latestRequest)
+        return;
+    m_keepAwake = reply.ok ? KeepAwake::Held : KeepAwake::Failed;
+    // The host's errors read "Error: <reason>"; the text around the reason already says so.
+    m_failure = reply.ok ? QString() : reply.error;
+    if (m_failure.startsWith(QStringLiteral("Error: ")))
+        m_failure.remove(0, 7);
+    updatePowerStatus();
 }
 
 void PowerSection::updatePowerStatus()
 {
-    m_status->setText(
-        translateOrKey(m_translate, m_enabled ? QStringLiteral("powerActive") : QStringLiteral("powerInactive")));
-    Marks::set(m_status, "active", m_enabled);
+    const bool asking = m_enabled && m_keepAwake == KeepAwake::Asking;
+    const bool held = m_enabled && m_keepAwake == KeepAwake::Held;
+    const bool failed = m_enabled && m_keepAwake == KeepAwake::Failed;
+    if (!m_enabled)
+        m_status->setText(translateOrKey(m_translate, QStringLiteral("powerInactive")));
+    else if (asking)
+        m_status->setText(translateOrKey(m_translate, QStringLiteral("powerPending")));
+    else if (held)
+        m_status->setText(translateOrKey(m_translate, QStringLiteral("powerActive")));
+    else
+        m_status->setText(
+            translateOrKey(m_translate, QStringLiteral("powerFailed"), {{QStringLiteral("reason"), m_failure}}));
+    Marks::set(m_status, "active", held);
+    Marks::set(m_status, "failed", failed);
 }
 
 void PowerSection::renewPreventSleep()

@@ -73,6 +73,7 @@ QWidget { color: #e0e0e0; }
 #sleep-auto-start:focus, #sleep-auto-end:focus { border-color: #2196f3; }
 #power-status { font-size: 13px; color: #607d8b; }
 #power-status[active="true"] { color: #4caf50; }
+#power-status[failed="true"] { color: #ef9a9a; }
 #wake-helper-section {
     background: rgba(255, 255, 255, 0.05); border: 1px solid rgba(255, 255, 255, 0.1);
     border-radius: 12px;

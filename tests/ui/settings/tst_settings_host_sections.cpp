@@ -26,7 +26,8 @@ private slots:
 
     void switchingPowerOnSendsOneRequestAndOffSendsNothing();
     void storedPowerOnAsksAtStartAndOnEachRenewal();
-    void failedKeepAwakeKeepsTheSwitchAndTextOn();
+    void keepAwakeShowsWhatTheReplySays_data();
+    void keepAwakeShowsWhatTheReplySays();
 
     void startUpShowsInstalledStateAndNextWakeAfterTheSync();
     void startUpWithNoHelperShowsNotInstalled();
@@ -92,14 +93,16 @@ void TestHostSections::switchingPowerOnSendsOneRequestAndOffSendsNothing()
     QCOMPARE(text(&power, "power-status"), QStringLiteral("Prevents your Mac from sleeping while an alarm is active"));
 
     toggle->click();
-    // The text follows before the host has answered.
-    QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));
-    QVERIFY(power.findChild<QLabel*>(QStringLiteral("power-status"))->property("active").toBool());
+    // The text follows the switch before the host has answered, but claims nothing yet.
+    QCOMPARE(text(&power, "power-status"), QStringLiteral("Asking to keep the computer awake…"));
+    QVERIFY(!power.findChild<QLabel*>(QStringLiteral("power-status"))->property("active").toBool());
     QCOMPARE(m_bridge.commands(), QStringList {QStringLiteral("prevent_sleep")});
     QCOMPARE(m_bridge.calls().first().args, (QJsonObject {{QStringLiteral("minutes"), 720}}));
     QCOMPARE(m_preferences->loadPowerSettings(), std::optional<bool>(true));
     QTest::ignoreMessage(QtInfoMsg, "Prevent Sleep: caffeinate started");
     m_bridge.answer(QStringLiteral("prevent_sleep"), RecordingBridge::ok(QStringLiteral("caffeinate started")));
+    QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));
+    QVERIFY(power.findChild<QLabel*>(QStringLiteral("power-status"))->property("active").toBool());
 
     toggle->click();
     QCOMPARE(text(&power, "power-status"), QStringLiteral("Prevents your Mac from sleeping while an alarm is active"));
@@ -115,9 +118,14 @@ void TestHostSections::storedPowerOnAsksAtStartAndOnEachRenewal()
     power.loadPowerSettings();
     QCOMPARE(m_bridge.count(QStringLiteral("prevent_sleep")), 1);
     QVERIFY(power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"))->isChecked());
-    QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));
+    QCOMPARE(text(&power, "power-status"), QStringLiteral("Asking to keep the computer awake…"));
+    QTest::ignoreMessage(QtInfoMsg, "Prevent Sleep: Sleep prevented for 720 minutes");
+    m_bridge.answer(
+        QStringLiteral("prevent_sleep"), RecordingBridge::ok(QStringLiteral("Sleep prevented for 720 minutes")));
 
+    // A renewal on its way leaves the held keep-awake shown as held.
     power.renewPreventSleep();
+    QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));
     QCOMPARE(m_bridge.count(QStringLiteral("prevent_sleep")), 2);
     QCOMPARE(m_bridge.calls().last().args, (QJsonObject {{QStringLiteral("minutes"), 720}}));
 
@@ -127,14 +135,57 @@ void TestHostSections::storedPowerOnAsksAtStartAndOnEachRenewal()
     QCOMPARE(m_bridge.count(QStringLiteral("prevent_sleep")), 2);
 }
 
-void TestHostSections::failedKeepAwakeKeepsTheSwitchAndTextOn()
+// Only the reply says whether the computer is kept awake; a reply to a request that has since been
+// followed by another one, or by switching off, changes nothing.
+void TestHostSections::keepAwakeShowsWhatTheReplySays_data()
 {
+    QTest::addColumn<QList<CommandReply>>("replies"); // to the requests in the order sent
+    QTest::addColumn<bool>("switchOffBeforeTheReplies");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("marks");
+
+    const QString held = QStringLiteral("✓ Mac sleep is being prevented");
+    const QString off = QStringLiteral("Prevents your Mac from sleeping while an alarm is active");
+    const CommandReply refused
+        = RecordingBridge::failure(QStringLiteral("Error: the login manager refused: Permission denied"));
+    const CommandReply ok = RecordingBridge::ok(QStringLiteral("Sleep prevented for 720 minutes"));
+    QTest::newRow("refused") << QList<CommandReply> {refused} << false
+                             << QStringLiteral(
+                                    "✗ Could not keep the computer awake: the login manager refused: Permission denied")
+                             << QStringList {QStringLiteral("failed")};
+    QTest::newRow("a failed renewal")
+        << QList<CommandReply> {ok, refused} << false
+        << QStringLiteral("✗ Could not keep the computer awake: the login manager refused: Permission denied")
+        << QStringList {QStringLiteral("failed")};
+    QTest::newRow("a renewal after a failure")
+        << QList<CommandReply> {refused, ok} << false << held << QStringList {QStringLiteral("active")};
+    QTest::newRow("answered after switching off") << QList<CommandReply> {ok} << true << off << QStringList {};
+}
+
+void TestHostSections::keepAwakeShowsWhatTheReplySays()
+{
+    QFETCH(QList<CommandReply>, replies);
+    QFETCH(bool, switchOffBeforeTheReplies);
+    QFETCH(QString, status);
+    QFETCH(QStringList, marks);
     PowerSection power(*m_preferences, &m_bridge, m_i18n.translate());
-    power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"))->click();
-    QTest::ignoreMessage(QtCriticalMsg, "prevent_sleep error: caffeinate not found");
-    m_bridge.answer(QStringLiteral("prevent_sleep"), RecordingBridge::failure(QStringLiteral("caffeinate not found")));
-    QVERIFY(power.preventSleepEnabled());
-    QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));
+    auto* toggle = power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"));
+    toggle->click();
+    for (qsizetype i = 1; i < replies.size(); ++i)
+        power.renewPreventSleep();
+    if (switchOffBeforeTheReplies)
+        toggle->click();
+    for (const CommandReply& reply : std::as_const(replies)) {
+        QTest::ignoreMessage(reply.ok ? QtInfoMsg : QtCriticalMsg,
+            qPrintable(reply.ok ? QStringLiteral("Prevent Sleep: ") + reply.value.toString()
+                                : QStringLiteral("prevent_sleep error: ") + reply.error));
+        m_bridge.answer(QStringLiteral("prevent_sleep"), reply);
+    }
+    QCOMPARE(text(&power, "power-status"), status);
+    auto* label = power.findChild<QLabel*>(QStringLiteral("power-status"));
+    QCOMPARE(label->property("active").toBool(), marks.contains(QStringLiteral("active")));
+    QCOMPARE(label->property("failed").toBool(), marks.contains(QStringLiteral("failed")));
+    QCOMPARE(toggle->isChecked(), !switchOffBeforeTheReplies);
 }
 
 void TestHostSections::startUpShowsInstalledStateAndNextWakeAfterTheSync()
@@ -302,7 +353,8 @@ void TestHostSections::withoutBridgeTheSectionStaysCheckingAndExplains()
     PowerSection power(*m_preferences, nullptr, m_i18n.translate());
     QTest::ignoreMessage(QtWarningMsg, "Command bridge not available - prevent sleep skipped");
     power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"))->click();
-    QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));
+    QCOMPARE(text(&power, "power-status"),
+        QStringLiteral("✗ Could not keep the computer awake: Command bridge not available"));
 }
 
 QTEST_MAIN(TestHostSections)
