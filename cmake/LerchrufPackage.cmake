@@ -23,12 +23,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LERCHRUF_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the programs link come from dpkg-shlibdeps. What it cannot see: "Install Helper"
-# asks for administrator rights through pkexec, a missed alarm is told through notify-send
-# (libnotify-bin), and the ringing overlay's title uses a colour
-# emoji; without them the clock still runs.
+# The libraries the programs link come from dpkg-shlibdeps. What it cannot see: on a Wayland
+# desktop the window needs Qt's Wayland platform plugin (qt6-wayland), "Install Helper" asks for
+# administrator rights through pkexec, a missed alarm is told through notify-send
+# (libnotify-bin), the screen is woken on an X11 desktop without a screen saver service by xset
+# (x11-xserver-utils), and the ringing overlay's title uses a colour emoji; without them the clock
+# still runs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, libnotify-bin, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "qt6-wayland, pkexec, libnotify-bin, x11-xserver-utils, fonts-noto-color-emoji")
 # Removing the package also removes the wake helper, if the user installed it.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/resources/debian/prerm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

@@ -75,6 +75,16 @@ fi
 if grep -qE "(^|, )libqt6network6( |,|$)" <<<"$depends"; then fail "Depends names libqt6network6: '$depends'"; else
     pass "Depends leaves out libqt6network6"
 fi
+# What the linked libraries do not show: the Wayland platform plugin, so the window opens on a
+# Wayland desktop, and the tools the host starts.
+recommends=$(field Recommends)
+missing_recommends=()
+for package in qt6-wayland pkexec libnotify-bin x11-xserver-utils; do
+    grep -qE "(^|, )$package( |,|$)" <<<"$recommends" || missing_recommends+=("$package")
+done
+if [ ${#missing_recommends[@]} -eq 0 ]; then pass "Recommends: $recommends"; else
+    fail "Recommends lacks ${missing_recommends[*]}: '$recommends'"
+fi
 description=$(field Description)
 if [ "$(wc -l <<<"$description")" -ge 3 ] && [ -n "$(head -n1 <<<"$description")" ]; then
     pass "Description: $(head -n1 <<<"$description") (+$(($(wc -l <<<"$description") - 1)) lines)"

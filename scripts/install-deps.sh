@@ -6,14 +6,17 @@ set -euo pipefail
 packages=(
     # build
     cmake ninja-build g++ pkgconf qt6-base-dev qt6-multimedia-dev
-    # runtime: Qt's platform plugins, audio, time zones for the clock rules
-    qt6-qpa-plugins libqt6multimedia6 libpulse0 tzdata
+    # runtime: Qt's platform plugins (X11 and Wayland), audio, time zones for the clock rules
+    qt6-qpa-plugins qt6-wayland libqt6multimedia6 libpulse0 tzdata
     # runtime on Linux: the desktop notification tool (notify-send) that tells of a missed alarm
     libnotify-bin
     # checks: the formatter (Debian 12's clang-format 14) and the list of tracked files
     clang-format git
-    # tests: fuzzers (clang + libFuzzer), a sound server with a null sink, a virtual display
-    clang libclang-rt-14-dev pulseaudio pulseaudio-utils xvfb xauth util-linux
+    # tests: fuzzers (clang + libFuzzer), a sound server with a null sink, a virtual display, private
+    # message buses for the login manager and screen saver stand-ins, a headless Wayland compositor
+    # with its key, screenshot and control tools
+    clang libclang-rt-14-dev pulseaudio pulseaudio-utils xvfb xauth util-linux dbus-daemon
+    sway wtype grim
     # the Debian package: CPack's dependency scan, desktop entry and AppStream validators
     dpkg-dev file binutils desktop-file-utils appstream
     # looking and measuring: screenshots, sound analysis, a compositing manager for see-through corners
