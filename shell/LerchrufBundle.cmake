@@ -46,16 +46,18 @@ if(APPLE)
         endif()
     endforeach()
 
-    find_program(LERCHRUF_MACDEPLOYQT macdeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" REQUIRED)
-    find_program(LERCHRUF_CODESIGN codesign REQUIRED)
-    set(bundle $<TARGET_BUNDLE_DIR:lerchruf>)
-    add_custom_command(TARGET lerchruf POST_BUILD
-        COMMAND ${LERCHRUF_MACDEPLOYQT} ${bundle} -executable=${bundle}/${bundle_program} -verbose=1
-        # Inner code first: the daemon, then the bundle with the frameworks and plug-ins in it.
-        COMMAND ${LERCHRUF_CODESIGN} --force --sign - ${bundle}/${bundle_program}
-        COMMAND ${LERCHRUF_CODESIGN} --force --deep --sign - ${bundle}
-        COMMAND ${LERCHRUF_CODESIGN} --verify --deep --strict ${bundle}
-        VERBATIM)
+    if(LERCHRUF_MACOS_DEPLOY)
+        find_program(LERCHRUF_MACDEPLOYQT macdeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" REQUIRED)
+        find_program(LERCHRUF_CODESIGN codesign REQUIRED)
+        set(bundle $<TARGET_BUNDLE_DIR:lerchruf>)
+        add_custom_command(TARGET lerchruf POST_BUILD
+            COMMAND ${LERCHRUF_MACDEPLOYQT} ${bundle} -executable=${bundle}/${bundle_program} -verbose=1
+            # Inner code first: the daemon, then the bundle with the frameworks and plug-ins in it.
+            COMMAND ${LERCHRUF_CODESIGN} --force --sign - ${bundle}/${bundle_program}
+            COMMAND ${LERCHRUF_CODESIGN} --force --deep --sign - ${bundle}
+            COMMAND ${LERCHRUF_CODESIGN} --verify --deep --strict ${bundle}
+            VERBATIM)
+    endif()
     install(TARGETS lerchruf BUNDLE DESTINATION .)
 else()
     include(GNUInstallDirs)
