@@ -84,15 +84,29 @@ bool PlatformTools::approvalRefused(const CapturedRun& run) const
     return false;
 }
 
-ToolCommand PlatformTools::jobList() const
+ToolCommand PlatformTools::daemonQuery(const QString& label) const
 {
     switch (m_platform) {
     case HostPlatform::MacOS:
-        return {u"launchctl"_s, {u"list"_s}};
+        return {u"launchctl"_s, {u"print"_s, u"system/"_s + label}};
     case HostPlatform::Linux:
         return {u"systemctl"_s, {u"list-units"_s, u"--all"_s, u"--plain"_s, u"--no-legend"_s}};
     }
     return {};
+}
+
+bool PlatformTools::daemonLoaded(const CapturedRun& run, const QString& label) const
+{
+    if (run.startFailure)
+        return false;
+    switch (m_platform) {
+    case HostPlatform::MacOS:
+        // An unknown service is status 113 with its label in the complaint.
+        return run.exitStatus == 0 && run.standardOutput.contains(label);
+    case HostPlatform::Linux:
+        return run.standardOutput.contains(label);
+    }
+    return false;
 }
 
 ToolCommand PlatformTools::showNotification(const QString& title, const QString& body) const

@@ -26,7 +26,9 @@ struct ToolCommand
 //                                                                          with no screen saver on the session bus
 //   run bash as administrator     osascript -e 'do shell script ...'     pkexec bash <args...>
 //   user refused the approval     stderr has "User canceled" or "-128"   pkexec exit status 126
-//   job list                      launchctl list                         systemctl list-units --all --plain --no-legend
+//   is daemon LABEL loaded        launchctl print system/LABEL:          systemctl list-units --all --plain
+//   --no-legend:
+//                                   exit 0 and LABEL in the output         LABEL anywhere in the output
 //   desktop notification          osascript -e 'display notification     notify-send --app-name=Lerchruf --
 //                                   BODY with title TITLE'                 TITLE BODY
 class PlatformTools
@@ -44,7 +46,12 @@ public:
     ToolCommand runAsAdministrator(const QStringList& bashArguments) const;
     // Whether a failed run of runAsAdministrator() means that the user refused the approval.
     bool approvalRefused(const CapturedRun& run) const;
-    ToolCommand jobList() const;
+    // Asks, with the user's rights, whether the system runs the daemon `label`. A user's
+    // "launchctl list" shows only that user's own jobs, never a daemon of the system domain, which
+    // anyone may query with "launchctl print system/<label>" instead.
+    ToolCommand daemonQuery(const QString& label) const;
+    // Whether a finished run of daemonQuery(label) says that the daemon is loaded.
+    bool daemonLoaded(const CapturedRun& run, const QString& label) const;
     // Shows a desktop notification. On macOS both texts become AppleScript string literals (see
     // appleScriptString); on Linux they are argv entries after "--", so that a text beginning with
     // "-" is never taken for an option, and the body has its backslashes doubled and its markup

@@ -115,9 +115,8 @@ WakeHelperStatus WakeHelperManager::wakeHelperStatus() const
     status.installed = anyHelperInstalled(m_paths);
     const HelperInstallation& selected = selectedInstallation(m_paths);
 
-    const ToolCommand jobList = m_tools.jobList();
-    const CapturedRun jobs = m_launcher.runCaptured(jobList.program, jobList.arguments);
-    status.daemon_loaded = !jobs.startFailure && jobs.standardOutput.contains(selected.label);
+    const ToolCommand query = m_tools.daemonQuery(selected.label);
+    status.daemon_loaded = m_tools.daemonLoaded(m_launcher.runCaptured(query.program, query.arguments), selected.label);
 
     if (const auto content = readRegularFile(selected.scheduleFile, kMaxWakeScheduleBytes)) {
         if (const auto schedule = readWakeSchedule(*content)) {

@@ -16,7 +16,7 @@
 struct WakeHelperStatus
 {
     bool installed = false; // the current or the former installation is installed
-    bool daemon_loaded = false; // the selected installation's label occurs in the job list
+    bool daemon_loaded = false; // the system runs the selected installation's daemon
     bool has_schedule = false; // the selected schedule file is readable, enabled and has a nextWake
     std::optional<QString> next_wake; // its nextWake, whatever "enabled" says
     std::optional<QString> log_tail; // last 10 lines of the selected log; none when unreadable
@@ -45,7 +45,7 @@ public:
         ResourceDirProvider resourceDir);
 
     bool isWakeHelperInstalled() const;
-    // Waits for the job-list tool. Degrades member by member, never fails. The schedule and the log
+    // Waits for the job tool. Degrades member by member, never fails. The schedule and the log
     // are read only when they are regular files (a FIFO or a link in the shared folder counts as
     // no file), so nothing but the tool can hold the answer up.
     WakeHelperStatus wakeHelperStatus() const;

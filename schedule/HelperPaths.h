@@ -18,7 +18,7 @@ struct HelperInstallation
 {
     QString executable; // the daemon's program
     QString serviceFile; // launchd property list (macOS) or systemd unit (Linux)
-    QString label; // the daemon's job label, as it appears in the job list
+    QString label; // the daemon's job label (launchd label, systemd unit name without .service)
     QString dataDir; // folder shared by all users that holds the schedule and the log
     QString scheduleFile; // wake schedule, written by the host, read by the daemon
     QString logFile; // written by the daemon, its tail shown by the host

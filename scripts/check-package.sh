@@ -152,7 +152,8 @@ fi
 
 # -- the wake helper installs and uninstalls from the packaged helpers folder
 helpers="$unpacked/usr/share/lerchruf/helpers"
-bash tests/helper/tst_helper_scripts.sh "$helpers" "$build/tests/helper/helper_installed_check" >"$work/helper.log" 2>&1 &&
+bash tests/helper/tst_helper_scripts.sh "$helpers" "$build/tests/helper/helper_installed_check" "$build/helper-files.txt" \
+    >"$work/helper.log" 2>&1 &&
     status=0 || status=$?
 case $status in
 0) pass "install.sh and uninstall.sh work from the packaged helpers folder" ;;

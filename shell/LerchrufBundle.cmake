@@ -1,6 +1,6 @@
 # How `lerchruf` is packaged: a macOS application bundle, or a Linux install layout
 #   bin/lerchruf
-#   share/lerchruf/helpers/           (the wake helper's scripts, run by the wake helper manager)
+#   share/lerchruf/helpers/           (the wake helper's files: cmake/LerchrufHelperFiles.cmake)
 #   share/applications/com.hornwache.clock.desktop
 #   share/icons/hicolor/<size>/apps/com.hornwache.clock.png
 #   share/metainfo/com.hornwache.clock.metainfo.xml  (what software centres show)
@@ -10,31 +10,59 @@ set(lerchruf_resources ${PROJECT_SOURCE_DIR}/resources)
 set(lerchruf_icons ${lerchruf_resources}/icons)
 
 if(APPLE)
+    # Lerchruf.app: Info.plist from its template, the icon, and the wake helper's files at their
+    # bundle places (LerchrufHelperFiles.cmake): scripts and templates in Contents/Resources/helpers,
+    # the daemon in Contents/Helpers. After each build macdeployqt copies Qt into
+    # Contents/Frameworks (the daemon's Qt too, given with -executable), so that the bundle runs on a
+    # Mac without Homebrew's Qt, and the bundle gets an ad-hoc signature, without which macOS on Apple
+    # silicon does not run the rewritten programs. A release signs it again with a Developer ID and
+    # has it notarised (scripts/package-macos.sh).
+    set(info_plist ${CMAKE_CURRENT_BINARY_DIR}/Info.plist)
+    lerchruf_configure_info_plist(${info_plist} "${PROJECT_VERSION}" "${PROJECT_DESCRIPTION}"
+        "${LERCHRUF_MACOS_MINIMUM}")
     set_target_properties(lerchruf PROPERTIES
         MACOSX_BUNDLE TRUE
-        OUTPUT_NAME Lerchruf
-        MACOSX_BUNDLE_BUNDLE_NAME "Lerchruf"
-        MACOSX_BUNDLE_GUI_IDENTIFIER "com.hornwache.clock"
-        MACOSX_BUNDLE_BUNDLE_VERSION "${PROJECT_VERSION}"
-        MACOSX_BUNDLE_SHORT_VERSION_STRING "${PROJECT_VERSION}"
-        MACOSX_BUNDLE_INFO_STRING "${PROJECT_DESCRIPTION}"
-        MACOSX_BUNDLE_ICON_FILE icon.icns
-        MACOSX_BUNDLE_COPYRIGHT "Lerchruf ${PROJECT_VERSION}")
+        OUTPUT_NAME ${LERCHRUF_BUNDLE_NAME}
+        MACOSX_BUNDLE_INFO_PLIST ${info_plist})
     target_sources(lerchruf PRIVATE ${lerchruf_icons}/icon.icns)
     set_source_files_properties(${lerchruf_icons}/icon.icns PROPERTIES MACOSX_PACKAGE_LOCATION Resources)
-    if(EXISTS ${lerchruf_resources}/helpers)
-        file(GLOB helper_files ${lerchruf_resources}/helpers/*)
-        target_sources(lerchruf PRIVATE ${helper_files})
-        set_source_files_properties(${helper_files} PROPERTIES MACOSX_PACKAGE_LOCATION Resources/helpers)
+    foreach(entry IN LISTS LERCHRUF_HELPER_FILES)
+        lerchruf_helper_file("${entry}" name kind source)
+        lerchruf_helper_place(bundle ${kind} place)
+        if(kind MATCHES "^(script|template)$")
+            string(REGEX REPLACE "^Contents/" "" location "${place}")
+            # Resources keep their file names: the templates are copied under their entry's name.
+            set(staged ${CMAKE_CURRENT_BINARY_DIR}/bundle-helpers/${name})
+            configure_file(${source} ${staged} COPYONLY)
+            target_sources(lerchruf PRIVATE ${staged})
+            set_source_files_properties(${staged} PROPERTIES MACOSX_PACKAGE_LOCATION ${location})
+        elseif(kind STREQUAL "program")
+            add_custom_command(TARGET lerchruf POST_BUILD
+                COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_BUNDLE_DIR:lerchruf>/${place}
+                COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${source}>
+                    $<TARGET_BUNDLE_DIR:lerchruf>/${place}/${name}
+                VERBATIM)
+            set(bundle_program ${place}/${name})
+        endif()
+    endforeach()
+
+    if(LERCHRUF_MACOS_DEPLOY)
+        find_program(LERCHRUF_MACDEPLOYQT macdeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" REQUIRED)
+        find_program(LERCHRUF_CODESIGN codesign REQUIRED)
+        set(bundle $<TARGET_BUNDLE_DIR:lerchruf>)
+        add_custom_command(TARGET lerchruf POST_BUILD
+            COMMAND ${LERCHRUF_MACDEPLOYQT} ${bundle} -executable=${bundle}/${bundle_program} -verbose=1
+            # Inner code first: the daemon, then the bundle with the frameworks and plug-ins in it.
+            COMMAND ${LERCHRUF_CODESIGN} --force --sign - ${bundle}/${bundle_program}
+            COMMAND ${LERCHRUF_CODESIGN} --force --deep --sign - ${bundle}
+            COMMAND ${LERCHRUF_CODESIGN} --verify --deep --strict ${bundle}
+            VERBATIM)
     endif()
     install(TARGETS lerchruf BUNDLE DESTINATION .)
 else()
     include(GNUInstallDirs)
     install(TARGETS lerchruf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    if(EXISTS ${lerchruf_resources}/helpers)
-        install(DIRECTORY ${lerchruf_resources}/helpers DESTINATION ${CMAKE_INSTALL_DATADIR}/lerchruf
-            USE_SOURCE_PERMISSIONS)
-    endif()
+    # The helper files are installed from their list, in helper/CMakeLists.txt.
     install(FILES ${lerchruf_resources}/com.hornwache.clock.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${lerchruf_resources}/com.hornwache.clock.metainfo.xml

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Lerchruf wake helper as a system service. Run as root (the app runs it through the
-# system's approval dialog) with one argument: the folder that holds this script, the daemon
-# LerchrufWakeHelper and the service templates. Running it again over an installed helper
-# replaces the daemon and the service file and restarts the service.
+# system's approval dialog) with one argument: the folder that holds this script and the service
+# templates. The daemon LerchrufWakeHelper lies beside them in an install tree; in the macOS bundle
+# it lies in Contents/Helpers with Qt in Contents/Frameworks (cmake/LerchrufHelperFiles.cmake keeps
+# the list of these places). Running it again over an installed helper replaces the daemon and the
+# service file and restarts the service.
 set -Eeuo pipefail
 umask 022
 
@@ -16,16 +18,13 @@ fail() {
     exit 1
 }
 trap 'fail "step failed (line $LINENO): $BASH_COMMAND"' ERR
-# Temporary files not yet renamed into place are removed however the script ends. (The empty-array
-# form keeps macOS's bash 3.2, which the app runs this with, happy under `set -u`.)
+# Temporary files and folders not yet renamed into place are removed however the script ends. (The
+# empty-array form keeps macOS's bash 3.2, which the app runs this with, happy under `set -u`.)
 temporaries=()
-trap 'rm -f ${temporaries[@]+"${temporaries[@]}"}' EXIT
+trap 'rm -rf ${temporaries[@]+"${temporaries[@]}"}' EXIT
 
 [ "$#" -eq 1 ] || fail "expected one argument, the helpers folder"
 helpers=$1
-binary="$helpers/LerchrufWakeHelper"
-[ -f "$binary" ] || fail "helper binary not found at: $binary"
-[ "$(id -u)" -eq 0 ] || fail "must run as root"
 
 case "$(uname -s)" in
 Darwin)
@@ -33,18 +32,32 @@ Darwin)
     service_file="/Library/LaunchDaemons/$label.plist"
     template="$helpers/wake-helper.plist.in"
     data_dir="/Users/Shared/Lerchruf"
+    binary="$helpers/../../Helpers/LerchrufWakeHelper"
+    frameworks="$helpers/../../Frameworks"
+    # The daemon finds Qt beside itself (../Frameworks, as macdeployqt wrote it into the daemon and
+    # the frameworks), so it is installed with its own copy of them, laid out as in the bundle, in
+    # a folder of root's; launchd runs it from there, and $executable names it.
+    support_dir="/Library/Application Support/Lerchruf/WakeHelper"
+    daemon="$support_dir/MacOS/LerchrufWakeHelper"
     ;;
 Linux)
     platform=linux
     service_file="/etc/systemd/system/$label.service"
     template="$helpers/wake-helper.service.in"
     data_dir="/var/lib/lerchruf"
+    binary="$helpers/LerchrufWakeHelper"
+    daemon="$executable"
     ;;
 *)
     fail "unsupported system: $(uname -s)"
     ;;
 esac
+[ -f "$binary" ] || fail "helper binary not found at: $binary"
+[ "$(id -u)" -eq 0 ] || fail "must run as root"
 [ -f "$template" ] || fail "service template not found at: $template"
+if [ "$platform" = macos ] && [ ! -d "$frameworks" ]; then
+    fail "the daemon's frameworks are not found at: $frameworks"
+fi
 # The data folder's parent may be writable by every user (/Users/Shared): a symbolic link put in
 # its place must not make us change the mode of whatever it points to.
 if [ -L "$data_dir" ]; then
@@ -94,13 +107,37 @@ place() {
     mv -f "$temporary" "$target"
 }
 
+# macOS: the daemon and its frameworks, made whole in a temporary folder beside their place and
+# then put there in one rename. Links inside the frameworks stay links.
+place_support_folder() {
+    local staging
+    mkdir -p "$(dirname "$support_dir")"
+    staging=$(mktemp -d "$support_dir.XXXXXX")
+    temporaries+=("$staging")
+    mkdir "$staging/MacOS"
+    cp "$binary" "$staging/MacOS/LerchrufWakeHelper"
+    cp -RP "$frameworks" "$staging/Frameworks"
+    chown -R -h "$owner" "$staging"
+    chmod -R go-w "$staging"
+    chmod 0755 "$staging" "$staging/MacOS/LerchrufWakeHelper"
+    rm -rf "$support_dir"
+    mv "$staging" "$support_dir"
+}
+
 mkdir -p "$(dirname "$executable")" "$(dirname "$service_file")"
-place "$binary" "$executable" 0755
-echo "Installed the wake helper at $executable"
+if [ "$platform" = macos ]; then
+    place_support_folder
+    # A relative link, so that it leads to the daemon whichever root the folders are seen from.
+    ln -sfn "../../..$daemon" "$executable"
+    echo "Installed the wake helper at $daemon (linked from $executable)"
+else
+    place "$binary" "$executable" 0755
+    echo "Installed the wake helper at $executable"
+fi
 
 unit=$(<"$template")
 unit=${unit//@LABEL@/$label}
-unit=${unit//@EXECUTABLE@/$executable}
+unit=${unit//@EXECUTABLE@/$daemon}
 rendered=$(mktemp "${TMPDIR:-/tmp}/lerchruf-service.XXXXXX")
 temporaries+=("$rendered")
 printf '%s\n' "$unit" >"$rendered"
@@ -117,8 +154,10 @@ macos)
     if launchctl print "system/$label" >/dev/null 2>&1; then
         launchctl bootout "system/$label"
     fi
-    launchctl bootstrap system "$service_file"
+    # A service that was disabled (launchctl disable, which outlives the daemon's removal) is not
+    # loaded until it is enabled again, so enabling comes first.
     launchctl enable "system/$label"
+    launchctl bootstrap system "$service_file"
     echo "Loaded and started the launch daemon $label"
     ;;
 linux)

@@ -19,9 +19,10 @@ Linux) platform=linux ;;
 *) fail "unsupported system: $(uname -s)" ;;
 esac
 
-# Stops and removes one installation: $1 label, $2 executable.
+# Stops and removes one installation: $1 label, $2 executable, $3 the folder the executable leads
+# to on macOS, with the daemon and its frameworks (none for the former installation).
 remove_installation() {
-    local label=$1 executable=$2
+    local label=$1 executable=$2 support_dir=${3:-}
     local service_file
     case "$platform" in
     macos)
@@ -47,9 +48,15 @@ remove_installation() {
         rm -f "$executable"
         echo "Removed $executable"
     fi
+    if [ "$platform" = macos ] && [ -n "$support_dir" ] && { [ -e "$support_dir" ] || [ -L "$support_dir" ]; }; then
+        rm -rf "$support_dir"
+        rmdir "$(dirname "$support_dir")" 2>/dev/null || true # only when nothing else is left in it
+        echo "Removed $support_dir"
+    fi
 }
 
-remove_installation "de.feinkram.lerchruf.wake-helper" "/usr/local/bin/LerchrufWakeHelper"
+remove_installation "de.feinkram.lerchruf.wake-helper" "/usr/local/bin/LerchrufWakeHelper" \
+    "/Library/Application Support/Lerchruf/WakeHelper"
 remove_installation "com.hornwache.wake-helper" "/usr/local/bin/HornwacheWakeHelper"
 if [ "$platform" = linux ]; then
     systemctl daemon-reload

@@ -15,6 +15,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The modification time to the nanosecond, named differently by Linux and macOS.
+timespec modified(const struct stat& info)
+{
+#ifdef Q_OS_MACOS
+    return info.st_mtimespec;
+#else
+    return info.st_mtim;
+#endif
+}
+
 // Every entry below folder with its type, size and modification time. The times are first set far
 // into the past (setOldTimes), so that a file created and removed again in between still shows as
 // a changed folder time.
@@ -35,8 +45,8 @@ QStringList snapshot(const QString& folder)
         entries.append(u"%1 %2 %3 %4.%5"_s.arg(path)
                            .arg(info.st_mode, 0, 8)
                            .arg(info.st_size)
-                           .arg(info.st_mtim.tv_sec)
-                           .arg(info.st_mtim.tv_nsec));
+                           .arg(modified(info).tv_sec)
+                           .arg(modified(info).tv_nsec));
     }
     entries.sort();
     return entries;

@@ -2,10 +2,13 @@
 # shellcheck disable=SC2016 # bash -c snippets take their values as positional parameters
 # Runs install.sh and uninstall.sh for real, as root, inside a private mount namespace and a
 # private root made of temporary folders, with stub systemctl, launchctl and pmset (and a stub
-# uname for the macOS branch) first on PATH. After each step the exact set of files, their modes
-# and owners are compared, and the host's own installed check is asked about the same root.
+# uname for the macOS branch) first on PATH. The app's files are laid out as the list of helper
+# files puts them (an install tree for Linux, the application bundle for macOS, with a stand-in
+# for the Qt framework that macdeployqt puts there), so a file that install.sh uses and that the
+# list does not carry fails the install. After each step the exact set of files, their modes and
+# owners are compared, and the host's own installed check is asked about the same root.
 #
-# Usage: tst_helper_scripts.sh <built helpers folder> <installed-check program>
+# Usage: tst_helper_scripts.sh <built helpers folder> <installed-check program> <helper-files.txt>
 # Exit 77 (skipped) when not root or when mount namespaces are unavailable.
 set -uo pipefail
 
@@ -23,6 +26,7 @@ fi
 shift
 built_helpers=$1
 installed_check=$2
+manifest=$3
 
 failures=0
 race_rounds=20 # installs per platform with a link swapped in and out meanwhile
@@ -70,7 +74,9 @@ chmod 1777 "$root/tmp"
 
 # Stubs: each records its command line in /tmp/calls.log and fails when /stubs/fail-<name> exists
 # and is empty or names the first argument.
-# launchctl keeps the loaded labels as files under /tmp/launchd so that "print" answers truthfully.
+# launchctl keeps the loaded labels as files under /tmp/launchd so that "print" answers truthfully,
+# and the disabled ones under /tmp/launchd-disabled: as launchctl(1) says, a disabled service cannot
+# be loaded until it is enabled again.
 for tool in systemctl launchctl pmset; do
     cat >"$root/stubs/$tool" <<'EOF'
 #!/bin/bash
@@ -81,11 +87,20 @@ if [ -e "/stubs/fail-$name" ] && { [ ! -s "/stubs/fail-$name" ] || grep -qx -- "
     exit 1
 fi
 if [ "$name" = launchctl ]; then
-    mkdir -p /tmp/launchd
+    mkdir -p /tmp/launchd /tmp/launchd-disabled
     case "$1" in
     print) [ -e "/tmp/launchd/${2#system/}" ] || exit 113 ;;
-    bootstrap) label=$(basename "$3" .plist); touch "/tmp/launchd/$label" ;;
+    bootstrap)
+        label=$(basename "$3" .plist)
+        if [ -e "/tmp/launchd-disabled/$label" ]; then
+            echo "Bootstrap failed: 5: Input/output error" >&2
+            exit 5
+        fi
+        touch "/tmp/launchd/$label"
+        ;;
     bootout) rm -f "/tmp/launchd/${2#system/}" ;;
+    enable) rm -f "/tmp/launchd-disabled/${2#system/}" ;;
+    disable) touch "/tmp/launchd-disabled/${2#system/}" ;;
     esac
 fi
 exit 0
@@ -93,10 +108,24 @@ EOF
     chmod 755 "$root/stubs/$tool"
 done
 
-# The helpers folder as the app ships it, under a path with a blank, a single and a double quote.
-helpers='/Applications/Lerch ruf'\''s "test".app/Contents/Resources/helpers'
-mkdir -p "$root$helpers"
-cp "$built_helpers"/* "$root$helpers/"
+# The app's files as the layout $1 of the list (tree or bundle) puts them below the folder $2 of
+# the private root, from the built helpers folder; a framework with its links stands in for Qt.
+lay_out_app() {
+    local layout=$1 app=$2 entry_layout path kind framework
+    while read -r entry_layout path kind; do
+        [ "$entry_layout" = "$layout" ] || continue
+        mkdir -p "$root$app/$(dirname "$path")"
+        if [ "$kind" = frameworks ]; then
+            framework="$root$app/$path/QtCore.framework"
+            mkdir -p "$framework/Versions/A"
+            echo "QtCore stand-in" >"$framework/Versions/A/QtCore"
+            ln -s A "$framework/Versions/Current"
+            ln -s Versions/Current/QtCore "$framework/QtCore"
+        else
+            cp "$built_helpers/$(basename "$path")" "$root$app/$path"
+        fi
+    done <"$manifest"
+}
 
 chroot_program=$(command -v chroot)
 in_root() { # runs a command in the private root with the stubs first on PATH
@@ -132,7 +161,12 @@ files() { # every path in the install locations: mode, type, owner, path
 for platform in linux macos; do
     echo "== $platform"
     rm -f "$root/stubs/uname" "$root/tmp/launchd"/* 2>/dev/null
+    # The app under a path with a blank, a single and a double quote.
     if [ "$platform" = linux ]; then
+        app='/opt/Lerch ruf'\''s "test"'
+        lay_out_app tree "$app"
+        helpers="$app/$(awk '$1 == "tree" && $3 == "script" { sub(/\/[^\/]*$/, "", $2); print $2; exit }' "$manifest")"
+        daemon=/usr/local/bin/LerchrufWakeHelper
         service_dir=/etc/systemd/system
         current_service="$service_dir/de.feinkram.lerchruf.wake-helper.service"
         former_service="$service_dir/com.hornwache.wake-helper.service"
@@ -141,6 +175,11 @@ for platform in linux macos; do
     else
         printf '#!/bin/sh\necho Darwin\n' >"$root/stubs/uname"
         chmod 755 "$root/stubs/uname"
+        app='/Applications/Lerch ruf'\''s "test".app'
+        lay_out_app bundle "$app"
+        helpers="$app/$(awk '$1 == "bundle" && $3 == "script" { sub(/\/[^\/]*$/, "", $2); print $2; exit }' "$manifest")"
+        support=/Library/Application\ Support/Lerchruf/WakeHelper
+        daemon="$support/MacOS/LerchrufWakeHelper"
         service_dir=/Library/LaunchDaemons
         current_service="$service_dir/de.feinkram.lerchruf.wake-helper.plist"
         former_service="$service_dir/com.hornwache.wake-helper.plist"
@@ -156,6 +195,24 @@ for platform in linux macos; do
     installed_files="755 f root /usr/local/bin/LerchrufWakeHelper
 1777 d root $data_dir
 644 f root $current_service"
+    if [ "$platform" = macos ]; then
+        # The daemon with its own copy of the frameworks, links kept, in a folder of root's.
+        areas+=("/Library/Application Support")
+        installed_files="777 l root /usr/local/bin/LerchrufWakeHelper
+1777 d root $data_dir
+644 f root $current_service
+755 d root /Library/Application Support/Lerchruf
+755 d root $support
+755 d root $support/MacOS
+755 f root $daemon
+755 d root $support/Frameworks
+755 d root $support/Frameworks/QtCore.framework
+777 l root $support/Frameworks/QtCore.framework/QtCore
+755 d root $support/Frameworks/QtCore.framework/Versions
+755 d root $support/Frameworks/QtCore.framework/Versions/A
+644 f root $support/Frameworks/QtCore.framework/Versions/A/QtCore
+777 l root $support/Frameworks/QtCore.framework/Versions/Current"
+    fi
 
     check "$platform: nothing installed at first" same "false" "$(installed)"
 
@@ -165,7 +222,7 @@ for platform in linux macos; do
         same "$(sorted "$installed_files")" "$(files "${areas[@]}")"
     check "$platform: installed daemon is the shipped binary" \
         cmp -s "$built_helpers/LerchrufWakeHelper" "$root/usr/local/bin/LerchrufWakeHelper"
-    check "$platform: install says what it did" grep -q "Installed the wake helper at /usr/local/bin/LerchrufWakeHelper" <<<"$out"
+    check "$platform: install says what it did" grep -qF "Installed the wake helper at $daemon" <<<"$out"
     check "$platform: host check agrees after install" same "true" "$(installed)"
     if [ "$platform" = linux ]; then
         check "linux: unit runs the daemon and restarts it" \
@@ -175,12 +232,40 @@ for platform in linux macos; do
 systemctl enable de.feinkram.lerchruf.wake-helper.service
 systemctl restart de.feinkram.lerchruf.wake-helper.service" "$calls"
     else
-        check "macos: property list names the label, the daemon, run at load and keep alive" \
-            grep -qzE '<string>de.feinkram.lerchruf.wake-helper</string>.*<string>/usr/local/bin/LerchrufWakeHelper</string>.*RunAtLoad</key>[[:space:]]*<true/>.*KeepAlive</key>[[:space:]]*<true/>' \
+        check "macos: property list names the label, the daemon beside its frameworks, run at load and keep alive" \
+            grep -qzE '<string>de.feinkram.lerchruf.wake-helper</string>.*<string>/Library/Application Support/Lerchruf/WakeHelper/MacOS/LerchrufWakeHelper</string>.*RunAtLoad</key>[[:space:]]*<true/>.*KeepAlive</key>[[:space:]]*<true/>' \
             "$root$current_service"
-        check "macos: daemon loaded and enabled" same "launchctl print system/de.feinkram.lerchruf.wake-helper
-launchctl bootstrap system /Library/LaunchDaemons/de.feinkram.lerchruf.wake-helper.plist
-launchctl enable system/de.feinkram.lerchruf.wake-helper" "$calls"
+        # launchd.plist(5): Label and ProgramArguments are required; the program is named by an
+        # absolute path; RunAtLoad and KeepAlive are booleans; launchd refuses a property list
+        # that is not root's or that others may write.
+        check "macos: the launch daemon's property list has what launchd needs" python3 - "$root$current_service" "$root" <<'EOF'
+import os, plistlib, stat, sys
+path, root = sys.argv[1], sys.argv[2]
+with open(path, "rb") as f:
+    job = plistlib.load(f, fmt=plistlib.FMT_XML)
+info = os.stat(path)
+program = (job.get("ProgramArguments") or [""])[0]
+problems = [problem for problem, bad in [
+    ("Label", job.get("Label") != "de.feinkram.lerchruf.wake-helper"),
+    ("ProgramArguments", not (isinstance(job.get("ProgramArguments"), list) and job["ProgramArguments"]
+                              and all(isinstance(a, str) for a in job["ProgramArguments"]))),
+    ("absolute program", not program.startswith("/")),
+    ("program exists", not os.access(root + program, os.X_OK)),
+    ("RunAtLoad", job.get("RunAtLoad") is not True),
+    ("KeepAlive", job.get("KeepAlive") is not True),
+    ("unknown keys", set(job) - {"Label", "ProgramArguments", "RunAtLoad", "KeepAlive"}),
+    ("owner root", info.st_uid != 0),
+    ("not writable by others", info.st_mode & (stat.S_IWGRP | stat.S_IWOTH)),
+] if bad]
+if problems:
+    print("         problems:", problems)
+sys.exit(1 if problems else 0)
+EOF
+        check "macos: the frameworks are the bundle's" \
+            cmp -s "$root$app/Contents/Frameworks/QtCore.framework/QtCore" "$root$support/Frameworks/QtCore.framework/QtCore"
+        check "macos: daemon enabled and loaded" same "launchctl print system/de.feinkram.lerchruf.wake-helper
+launchctl enable system/de.feinkram.lerchruf.wake-helper
+launchctl bootstrap system /Library/LaunchDaemons/de.feinkram.lerchruf.wake-helper.plist" "$calls"
     fi
     check "$platform: no template placeholder left" bash -c '! grep -q @ "$1"' _ "$root$current_service"
 
@@ -230,14 +315,28 @@ launchctl enable system/de.feinkram.lerchruf.wake-helper" "$calls"
 
     run_script "$helpers/install.sh" "$helpers"
     check "$platform: re-install after uninstall works" same "0 true" "$status $(installed)"
+    if [ "$platform" = macos ]; then
+        # Someone disabled the daemon (launchctl disable system/<label>), which outlives its removal.
+        run_script "$helpers/uninstall.sh"
+        touch "$root/tmp/launchd-disabled/de.feinkram.lerchruf.wake-helper"
+        run_script "$helpers/install.sh" "$helpers"
+        check "macos: a daemon disabled before is enabled again and loaded" same "0 loaded" \
+            "$status $([ -e "$root/tmp/launchd/de.feinkram.lerchruf.wake-helper" ] && echo loaded)"
+        mv "$root$app/Contents/Frameworks" "$root$app/Contents/Frameworks.away"
+        run_script "$helpers/install.sh" "$helpers"
+        check "macos: install without the daemon's frameworks fails" \
+            same "1 install.sh: the daemon's frameworks are not found at: $helpers/../../Frameworks" "$status $err"
+        mv "$root$app/Contents/Frameworks.away" "$root$app/Contents/Frameworks"
+    fi
 
     # Failures: a clear message on standard error and a non-zero status.
     run_script "$helpers/install.sh"
     check "$platform: install without its argument fails" \
         same "1 install.sh: expected one argument, the helpers folder" "$status $err"
     run_script "$helpers/install.sh" "/nowhere"
+    nowhere_binary=$([ "$platform" = linux ] && echo /nowhere/LerchrufWakeHelper || echo /nowhere/../../Helpers/LerchrufWakeHelper)
     check "$platform: install without the binary fails" \
-        same "1 install.sh: helper binary not found at: /nowhere/LerchrufWakeHelper" "$status $err"
+        same "1 install.sh: helper binary not found at: $nowhere_binary" "$status $err"
     fail_tool=$([ "$platform" = linux ] && echo systemctl || echo launchctl)
     touch "$root/stubs/fail-$fail_tool"
     run_script "$helpers/install.sh" "$helpers"

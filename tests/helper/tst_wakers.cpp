@@ -20,7 +20,11 @@ namespace {
 const QString kOwner = u"de.feinkram.lerchruf.wake-helper"_s;
 
 // A stub pmset that appends its arguments, joined by '|', as one line to calls.txt and exits
-// with the status stored in exit.txt (0 when absent).
+// with the status stored in exit.txt (0 when absent). Like the real one it refuses a command line
+// outside the form that pmset(1) documents for one-time events:
+//   pmset schedule [cancel | cancelall] type date+time [owner]
+// with type one of sleep, wake, poweron, shutdown, wakeorpoweron and date+time "MM/dd/yy HH:mm:ss"
+// (24-hour time) as a single argument.
 class StubPmset
 {
 public:
@@ -33,6 +37,15 @@ public:
         file.write("#!/bin/sh\n"
                    "dir=$(dirname \"$0\")\n"
                    "(IFS='|'; printf '%s\\n' \"$*\") >>\"$dir/calls.txt\"\n"
+                   "usage() { echo \"pmset: not a documented command line: $*\" >&2; exit 2; }\n"
+                   "[ \"$1\" = schedule ] || usage \"$@\"\n"
+                   "shift\n"
+                   "case \"$1\" in cancel | cancelall) shift ;; esac\n"
+                   "case \"$1\" in sleep | wake | poweron | shutdown | wakeorpoweron) ;; *) usage \"$@\" ;; esac\n"
+                   "printf '%s\\n' \"$2\" | grep -Eqx "
+                   "'(0[1-9]|1[0-2])/(0[1-9]|[12][0-9]|3[01])/[0-9]{2} ([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]' "
+                   "|| usage \"$@\"\n"
+                   "[ $# -le 3 ] || usage \"$@\"\n"
                    "[ -f \"$dir/exit.txt\" ] || exit 0\n"
                    "echo 'pmset: refused' >&2\n"
                    "exit \"$(cat \"$dir/exit.txt\")\"\n");
@@ -75,6 +88,8 @@ class TestWakers : public QObject
 private slots:
     void pmsetCancelsExactlyItsOwnLastEvent_data();
     void pmsetCancelsExactlyItsOwnLastEvent();
+    void pmsetDatesHaveTheDocumentedForm_data();
+    void pmsetDatesHaveTheDocumentedForm();
     void timerfdArmsAndClearsTheAlarmClock();
     void timerfdReportsExpiry();
 };
@@ -137,6 +152,32 @@ void TestWakers::pmsetCancelsExactlyItsOwnLastEvent()
     QCOMPARE(results, expectedResults);
     if (results.contains(false))
         QVERIFY2(waker.error().contains(u"pmset: refused"_s), qPrintable(waker.error()));
+}
+
+void TestWakers::pmsetDatesHaveTheDocumentedForm_data()
+{
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QString>("date");
+
+    QTest::newRow("single digits padded") << QDateTime(QDate(2025, 1, 5), QTime(7, 5, 9)) << u"01/05/25 07:05:09"_s;
+    QTest::newRow("midnight in 24-hour time") << QDateTime(QDate(2025, 3, 4), QTime(0, 0)) << u"03/04/25 00:00:00"_s;
+    QTest::newRow("afternoon in 24-hour time")
+        << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)) << u"12/31/25 23:59:59"_s;
+    QTest::newRow("leap day") << QDateTime(QDate(2028, 2, 29), QTime(6, 28)) << u"02/29/28 06:28:00"_s;
+}
+
+void TestWakers::pmsetDatesHaveTheDocumentedForm()
+{
+    QFETCH(QDateTime, at);
+    QFETCH(QString, date);
+
+    StubPmset pmset;
+    ManualClock clock(at.addDays(-1));
+    PmsetWaker waker(kOwner, clock);
+    QVERIFY2(waker.arm(at), qPrintable(waker.error()));
+    QVERIFY2(waker.clear(), qPrintable(waker.error()));
+    QCOMPARE(pmset.calls(),
+        QStringList({u"schedule|wake|"_s + date + u'|' + kOwner, u"schedule|cancel|wake|"_s + date + u'|' + kOwner}));
 }
 
 void TestWakers::timerfdArmsAndClearsTheAlarmClock()

@@ -34,7 +34,9 @@ void TestPlatformTools::table_data()
     QTest::newRow("macOS keep awake beyond 32 bits") << mac.keepDisplayAwake(
         257698037700ull) << ToolCommand {u"caffeinate"_s, {u"-d"_s, u"-t"_s, u"257698037700"_s}};
     QTest::newRow("macOS wake") << mac.wakeDisplay() << ToolCommand {u"caffeinate"_s, {u"-u"_s, u"-t"_s, u"5"_s}};
-    QTest::newRow("macOS job list") << mac.jobList() << ToolCommand {u"launchctl"_s, {u"list"_s}};
+    QTest::newRow("macOS daemon query") << mac.daemonQuery(u"de.feinkram.lerchruf.wake-helper"_s)
+                                        << ToolCommand {u"launchctl"_s,
+                                               {u"print"_s, u"system/de.feinkram.lerchruf.wake-helper"_s}};
     QTest::newRow("macOS elevated")
         << mac.runAsAdministrator({u"/A/helpers/install.sh"_s, u"/A/helpers"_s})
         << ToolCommand {u"osascript"_s,
@@ -54,9 +56,9 @@ void TestPlatformTools::table_data()
                    u"\\\"Wecker\\\"\""_s}};
     QTest::newRow("Linux keep awake 0 s") << onLinux.keepDisplayAwake(0) << ToolCommand {u"sleep"_s, {u"0"_s}};
     QTest::newRow("Linux wake") << onLinux.wakeDisplay() << ToolCommand {u"xset"_s, {u"s"_s, u"reset"_s}};
-    QTest::newRow("Linux job list") << onLinux.jobList()
-                                    << ToolCommand {u"systemctl"_s,
-                                           {u"list-units"_s, u"--all"_s, u"--plain"_s, u"--no-legend"_s}};
+    QTest::newRow("Linux daemon query") << onLinux.daemonQuery(u"de.feinkram.lerchruf.wake-helper"_s)
+                                        << ToolCommand {u"systemctl"_s,
+                                               {u"list-units"_s, u"--all"_s, u"--plain"_s, u"--no-legend"_s}};
     // notify-send reads backslash escapes (\n, \\) in the body and the daemon reads the body as
     // markup; the title is shown as it is.
     QTest::newRow("Linux notification keeps argv entries after --, the body escaped")

@@ -20,6 +20,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(HostPlatform)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<QStringList>)
 
 namespace {
 
@@ -57,6 +58,29 @@ struct Fixture
     ResourceDirLookup lookup;
     WakeHelperManager manager;
 };
+
+// The system's job tools as a user runs them, with the daemons of `loaded` running as root. macOS:
+// "launchctl list" shows only the user's own jobs; "launchctl print system/<label>" shows a system
+// daemon to anyone and fails with status 113 for a label the system domain does not have. Linux:
+// "systemctl list-units" shows every unit, one line each.
+void addJobTools(StubTools& tools, HostPlatform platform, const QStringList& loaded)
+{
+    QByteArray script;
+    if (platform == HostPlatform::MacOS) {
+        script = "if [ \"$1\" = list ]; then printf 'PID\\tStatus\\tLabel\\n-\\t0\\tcom.apple.user-agent\\n'; exit 0; "
+                 "fi\n";
+        for (const QString& label : loaded) {
+            script += "if [ \"$1 $2\" = 'print system/" + label.toUtf8() + "' ]; then\n  printf 'system/"
+                + label.toUtf8() + " = {\\n\\tactive count = 1\\n\\tstate = running\\n}\\n'; exit 0\nfi\n";
+        }
+        script += "echo \"Could not find service \\\"${2#system/}\\\" in domain for system\" >&2; exit 113";
+        tools.add(u"launchctl"_s, 0, {}, {}, script);
+    } else {
+        for (const QString& label : loaded)
+            script += "echo '" + label.toUtf8() + ".service loaded active running Lerchruf wake helper'\n";
+        tools.add(u"systemctl"_s, 0, {}, {}, script);
+    }
+}
 
 } // namespace
 
@@ -133,55 +157,60 @@ void TestWakeHelperManager::status_data()
 {
     QTest::addColumn<HostPlatform>("platform");
     QTest::addColumn<bool>("formerOnly");
-    QTest::addColumn<bool>("jobListPresent");
-    QTest::addColumn<QByteArray>("jobList");
+    QTest::addColumn<std::optional<QStringList>>("loaded"); // daemons running; none: no job tool at all
     QTest::addColumn<QByteArray>("schedule"); // "<none>" for no file
     QTest::addColumn<QByteArray>("expected");
 
     const QByteArray noFile("<none>");
     const QByteArray enabled(R"({"nextWake":"2025-03-04T06:30:00","enabled":true,"alarmTime":"06:30","label":"x"})");
-    const QByteArray macJobs("PID\tStatus\tLabel\n-\t0\tcom.apple.x\n123\t0\tde.feinkram.lerchruf.wake-helper\n");
-    const QByteArray linuxJobs("de.feinkram.lerchruf.wake-helper.service loaded active running Lerchruf wake helper\n");
+    const QString current = u"de.feinkram.lerchruf.wake-helper"_s;
+    const QString former = u"com.hornwache.wake-helper"_s;
+    const std::optional<QStringList> none = QStringList {};
 
     QTest::newRow("nothing installed, nothing there")
-        << HostPlatform::MacOS << false << true << QByteArray("PID\tStatus\tLabel\n") << noFile
+        << HostPlatform::MacOS << false << none << noFile
         << QByteArray(R"({"installed":false,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
                       R"("log_tail":null})");
     QTest::newRow("current, loaded, scheduled")
-        << HostPlatform::MacOS << false << true << macJobs << enabled
+        << HostPlatform::MacOS << false << std::optional(QStringList {current}) << enabled
         << QByteArray(R"({"installed":true,"daemon_loaded":true,"has_schedule":true,)"
                       R"("next_wake":"2025-03-04T06:30:00","log_tail":null})");
-    QTest::newRow("Linux unit list") << HostPlatform::Linux << false << true << linuxJobs << enabled
+    QTest::newRow("Linux unit list") << HostPlatform::Linux << false << std::optional(QStringList {current}) << enabled
                                      << QByteArray(R"({"installed":true,"daemon_loaded":true,"has_schedule":true,)"
                                                    R"("next_wake":"2025-03-04T06:30:00","log_tail":null})");
     QTest::newRow("label inside a longer label")
-        << HostPlatform::MacOS << false << true << QByteArray("1\t0\tx.de.feinkram.lerchruf.wake-helper.old\n")
-        << noFile
+        << HostPlatform::Linux << false << std::optional(QStringList {u"x."_s + current + u".old"_s}) << noFile
         << QByteArray(R"({"installed":true,"daemon_loaded":true,"has_schedule":false,"next_wake":null,)"
                       R"("log_tail":null})");
+    QTest::newRow("another daemon whose label holds ours")
+        << HostPlatform::MacOS << false << std::optional(QStringList {u"x."_s + current + u".old"_s}) << noFile
+        << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
+                      R"("log_tail":null})");
     QTest::newRow("former only looks for the former label")
-        << HostPlatform::MacOS << true << true << macJobs << enabled
+        << HostPlatform::MacOS << true << std::optional(QStringList {current}) << enabled
         << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":true,)"
                       R"("next_wake":"2025-03-04T06:30:00","log_tail":null})");
-    QTest::newRow("job list missing")
-        << HostPlatform::MacOS << false << false << QByteArray() << noFile
+    QTest::newRow("former loaded") << HostPlatform::MacOS << true << std::optional(QStringList {former}) << noFile
+                                   << QByteArray(R"({"installed":true,"daemon_loaded":true,"has_schedule":false,)"
+                                                 R"("next_wake":null,"log_tail":null})");
+    QTest::newRow("job tool missing")
+        << HostPlatform::MacOS << false << std::optional<QStringList>() << noFile
         << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
                       R"("log_tail":null})");
     QTest::newRow("disabled with next wake")
-        << HostPlatform::MacOS << false << true << QByteArray() << QByteArray(R"({"nextWake":"n","enabled":false})")
+        << HostPlatform::MacOS << false << none << QByteArray(R"({"nextWake":"n","enabled":false})")
         << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":"n",)"
                       R"("log_tail":null})");
     QTest::newRow("enabled without next wake")
-        << HostPlatform::MacOS << false << true << QByteArray() << QByteArray(R"({"enabled":true})")
+        << HostPlatform::MacOS << false << none << QByteArray(R"({"enabled":true})")
         << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
                       R"("log_tail":null})");
     QTest::newRow("half-written schedule")
-        << HostPlatform::MacOS << false << true << QByteArray() << QByteArray("{\n  \"nextWake\": \"20")
+        << HostPlatform::MacOS << false << none << QByteArray("{\n  \"nextWake\": \"20")
         << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
                       R"("log_tail":null})");
     QTest::newRow("repeated key")
-        << HostPlatform::MacOS << false << true << QByteArray()
-        << QByteArray(R"({"nextWake":"n","enabled":true,"enabled":true})")
+        << HostPlatform::MacOS << false << none << QByteArray(R"({"nextWake":"n","enabled":true,"enabled":true})")
         << QByteArray(R"({"installed":true,"daemon_loaded":false,"has_schedule":false,"next_wake":null,)"
                       R"("log_tail":null})");
 }
@@ -190,8 +219,7 @@ void TestWakeHelperManager::status()
 {
     QFETCH(HostPlatform, platform);
     QFETCH(bool, formerOnly);
-    QFETCH(bool, jobListPresent);
-    QFETCH(QByteArray, jobList);
+    QFETCH(std::optional<QStringList>, loaded);
     QFETCH(QByteArray, schedule);
     QFETCH(QByteArray, expected);
     Fixture f(platform);
@@ -199,14 +227,11 @@ void TestWakeHelperManager::status()
     if (!nothingInstalled)
         f.install(formerOnly ? f.paths.former() : f.paths.current());
     const HelperInstallation& selected = formerOnly ? f.paths.former() : f.paths.current();
-    if (jobListPresent)
-        f.tools.add(PlatformTools(platform).jobList().program, 1, jobList); // the exit status is ignored
+    if (loaded)
+        addJobTools(f.tools, platform, *loaded);
     if (schedule != "<none>")
         writeFile(selected.scheduleFile, schedule);
     QCOMPARE(toCompactJson(f.manager.wakeHelperStatus()), expected);
-    if (jobListPresent)
-        QCOMPARE(f.tools.calls(PlatformTools(platform).jobList().program),
-            QList<QStringList> {PlatformTools(platform).jobList().arguments});
 }
 
 void TestWakeHelperManager::logTail_data()
