@@ -1,5 +1,7 @@
 #include "tests/host/StandInBus.h"
 
+#include "tests/support/CloseOnExecPipe.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
@@ -130,7 +132,7 @@ bool StandInServices::handleMessage(const QDBusMessage& message, const QDBusConn
             return true;
         }
         int ends[2] = {-1, -1};
-        if (::pipe2(ends, O_CLOEXEC) != 0) {
+        if (!makeCloseOnExecPipe(ends)) {
             connection.send(message.createErrorReply(u"org.freedesktop.DBus.Error.Failed"_s, u"no pipe"_s));
             return true;
         }

@@ -1,5 +1,6 @@
 #include "host/ProcessLauncher.h"
 #include "tests/host/StubTools.h"
+#include "tests/support/CloseOnExecPipe.h"
 #include "tests/support/FailureOf.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ void TestProcessLauncher::heldDescriptorStaysOpenWhileTheToolRuns()
     QVERIFY(gate.holder >= 0);
     tools.add(u"holder"_s, 0, {}, {}, "printf held >&3 && read line < '" + gate.path + "'");
     int ends[2] = {-1, -1};
-    QCOMPARE(::pipe2(ends, O_CLOEXEC), 0);
+    QVERIFY(makeCloseOnExecPipe(ends));
     const ProcessLauncher launcher(tools.binDir());
     QCOMPARE(failureOf(launcher.startDetached(u"holder"_s, {u"43200"_s}, ends[1])), std::nullopt);
     ::close(ends[1]);
