@@ -206,7 +206,9 @@ void TestAsyncCommandCaller::schedulesAreWrittenInTheOrderSent()
         };
         f.caller->call(u"update_wake_schedule"_s, {{u"nextWake"_s, u"older"_s}}, counted);
         f.caller->call(u"update_wake_schedule"_s, {{u"nextWake"_s, u"newer"_s}}, counted);
-        QTRY_COMPARE_WITH_TIMEOUT(replies, 2, 20000);
+        // Polled in small steps: five hundred rounds of the usual 50 ms step made this the
+        // slowest test of the tree, long enough to run out of time on a loaded machine.
+        QVERIFY(QTest::qWaitFor([&replies] { return replies == 2; }, 20000));
         QFile file(scheduleFile);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray content = file.readAll();
