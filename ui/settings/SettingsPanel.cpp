@@ -160,7 +160,7 @@ void SettingsPanel::startNightMode()
 void SettingsPanel::retranslate()
 {
     m_power->updatePowerStatus();
-    m_wakeHelper->updateWakeHelperUI(m_wakeHelper->wakeHelperInstalled());
+    m_wakeHelper->retranslate();
     m_editor->retranslate();
 }
 

@@ -158,9 +158,20 @@ void WakeHelperSection::initWakeHelper()
     });
 }
 
+void WakeHelperSection::retranslate()
+{
+    if (m_answered) {
+        updateWakeHelperUI(m_installed);
+        return;
+    }
+    m_statusText->setText(translateOrKey(m_translate, QStringLiteral("checking")));
+    m_button->setText(translateOrKey(m_translate, QStringLiteral("installHelper")));
+}
+
 void WakeHelperSection::updateWakeHelperUI(bool installed)
 {
     m_installed = installed;
+    m_answered = true;
     Marks::set(m_dot, "active", installed);
     m_dotGlow->setEnabled(installed);
     Marks::set(m_dot, "inactive", !installed);

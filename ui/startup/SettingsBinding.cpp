@@ -101,6 +101,9 @@ SettingsPanel& SettingsHalf::panel()
     m_panel->alarmList().renderAlarms();
     if (m_built)
         m_built(*m_panel);
+    // The catalogue has just written the texts the state labels start with ("Checking…", the
+    // keep-awake off text) over what the host answered since start-up: show the answers again.
+    m_panel->retranslate();
     return *m_panel;
 }
 
@@ -111,5 +114,5 @@ void SettingsHalf::retranslate()
         return;
     }
     m_sections.power->updatePowerStatus();
-    m_sections.wakeHelper->updateWakeHelperUI(m_sections.wakeHelper->wakeHelperInstalled());
+    m_sections.wakeHelper->retranslate();
 }

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // The interface over the real core and the settings panel, on a simulated clock, shown; the tests
 // start it themselves.
@@ -47,6 +49,8 @@ private slots:
     void storedPowerOnAsksAtStartAndEveryTenHours();
     void restartInsideTheNightPeriodDimsBothClocks();
     void startUpRunsWithoutThePanelWhichTheGearBuilds();
+    void firstOpeningShowsWhatTheHostAnswered_data();
+    void firstOpeningShowsWhatTheHostAnswered();
 };
 
 void TestSettingsInWindow::panelLiesOverTheClockBetweenTheSidePieces()
@@ -185,6 +189,63 @@ void TestSettingsInWindow::startUpRunsWithoutThePanelWhichTheGearBuilds()
     w.click(w.control("settings-btn"));
     QVERIFY(!panel->isOpen());
     QCOMPARE(w.settings->builtPanel(), panel);
+}
+
+void TestSettingsInWindow::firstOpeningShowsWhatTheHostAnswered_data()
+{
+    QTest::addColumn<bool>("keepAwake");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("answered"); // whether the host has told about the wake helper yet
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("power");
+    QTest::addColumn<QString>("helper");
+    const QString heldEn = QStringLiteral("✓ Mac sleep is being prevented");
+    const QString offEn = QStringLiteral("Prevents your Mac from sleeping while an alarm is active");
+    const QString heldDe = QStringLiteral("✓ Mac-Ruhezustand wird verhindert");
+    const QString offDe = QStringLiteral("Verhindert den Mac-Ruhezustand, solange ein Wecker aktiv ist");
+    QTest::newRow("en on installed") << true << true << true << "en" << heldEn << "Active";
+    QTest::newRow("en on missing") << true << false << true << "en" << heldEn << "Not installed";
+    QTest::newRow("en off installed") << false << true << true << "en" << offEn << "Active";
+    QTest::newRow("en off missing") << false << false << true << "en" << offEn << "Not installed";
+    QTest::newRow("de on installed") << true << true << true << "de" << heldDe << "Aktiv";
+    QTest::newRow("de on missing") << true << false << true << "de" << heldDe << "Nicht installiert";
+    QTest::newRow("de off installed") << false << true << true << "de" << offDe << "Aktiv";
+    QTest::newRow("de off missing") << false << false << true << "de" << offDe << "Nicht installiert";
+    QTest::newRow("en on unanswered") << true << false << false << "en" << heldEn << "Checking…";
+    QTest::newRow("de off unanswered") << false << false << false << "de" << offDe << "Wird geprüft…";
+}
+
+// The host has answered before the panel is first opened: the panel built then shows those answers,
+// not the texts the sections start with.
+void TestSettingsInWindow::firstOpeningShowsWhatTheHostAnswered()
+{
+    QFETCH(bool, keepAwake);
+    QFETCH(bool, installed);
+    QFETCH(bool, answered);
+    QFETCH(QString, language);
+    QFETCH(QString, power);
+    QFETCH(QString, helper);
+    InterfaceStack w(
+        MONDAY_NOON,
+        [keepAwake](KeyValueStore& store) {
+            store.setValue(PreferenceStore::kPreventSleepKey, keepAwake ? u"true"_s : u"false"_s);
+        },
+        {language}, nullptr, false);
+    w.root()->show();
+    w.startCatalogue();
+    w.interface->init();
+    while (answered && w.bridge.answer(u"is_wake_helper_installed"_s, RecordingBridge::ok(installed))) { }
+    QCOMPARE(w.bridge.answer(u"prevent_sleep"_s, RecordingBridge::ok(u"held"_s)), keepAwake);
+
+    QTest::mouseClick(w.control("settings-btn"), Qt::LeftButton);
+    QVERIFY(w.settings->builtPanel());
+    QVERIFY(w.settings->builtPanel()->isOpen());
+    auto* status = w.control<QLabel>("power-status");
+    QCOMPARE(status->text(), power);
+    QCOMPARE(status->property("active").toBool(), keepAwake);
+    QCOMPARE(w.control<QLabel>("helper-status-text")->text(), helper);
+    QCOMPARE(w.control<QPushButton>("install-helper-btn")->text(),
+        w.i18n.translate()(installed ? u"uninstallHelper"_s : u"installHelper"_s, {}));
 }
 
 QTEST_MAIN(TestSettingsInWindow)
