@@ -59,6 +59,8 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     expected << u"missedAlarmTitle"_s << u"missedAlarmBody"_s;
     // What the power switch tells while the host is asked, and when it could not keep the computer awake.
     expected << u"powerPending"_s << u"powerFailed"_s;
+    // The answer button of the window's messages, and the message of a refused administrator approval.
+    expected << u"ok"_s << u"helperRefused"_s;
     expected.sort();
 
     const Catalogue catalogue = Catalogue::fromResources();

@@ -39,7 +39,7 @@ public:
         // Hands the next alarm to the host and tells when done (the wake-helper section waits on it).
         WakeHelperSection::SyncWakeSchedule syncWakeSchedule;
         AlarmEditorDialog::PreviewSound previewSound;
-        ShowMessage showMessage; // empty: a non-blocking message box over the window
+        ShowMessage showMessage; // empty: the window's own message (inWindowMessage)
     };
 
     // Sections built before the panel (they run from start-up on, see SettingsHalf); the panel

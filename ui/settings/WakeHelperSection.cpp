@@ -235,8 +235,12 @@ void WakeHelperSection::toggleWakeHelper()
 void WakeHelperSection::failed(const QString& error)
 {
     qCCritical(lcUi).noquote() << "Wake helper error:" << error;
+    // A refused approval is no fault: it gets a plain sentence in the interface's language.
+    const bool refused = error == WakeHelperRefusal::kInstall || error == WakeHelperRefusal::kUninstall;
     if (m_showMessage)
-        m_showMessage(translateOrKey(m_translate, QStringLiteral("error"), {{QStringLiteral("value"), error}}));
+        m_showMessage(refused
+                ? translateOrKey(m_translate, QStringLiteral("helperRefused"))
+                : translateOrKey(m_translate, QStringLiteral("error"), {{QStringLiteral("value"), error}}));
     QPointer<WakeHelperSection> self(this);
     m_bridge->call(Command::kIsWakeHelperInstalled, {}, [self](const CommandReply& reply) {
         if (!self)

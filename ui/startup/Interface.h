@@ -16,13 +16,15 @@ class OutsideClickRule;
 class PreferenceStore;
 class QWidget;
 class RingingOverlay;
+class WindowMessage;
 class WakeScheduleSync;
 class WindowOperations;
 
 // The application module of the interface: it holds the views, attaches them to the alarm engine
 // and the alarm list, and runs the start-up `init`. It builds the window's content (`root`, 700 x 650,
 // see-through around the clock) and owns it; from bottom to top it holds the clock face, the
-// settings panel, the editor and the ringing overlay.
+// settings panel, the editor, the window's message (WindowMessage) and the ringing overlay: nothing
+// that opens in the window ever lies over Snooze and Stop.
 //
 // Start-up order: the clock and the alarm check run before any setting other than the time format
 // is read, so that a failure while the settings half starts can never stop the clock or the alarms.
@@ -56,6 +58,8 @@ public:
     QWidget* root() const { return m_root.get(); }
     ClockFaceView* clockFace() const { return m_face; }
     RingingOverlay* overlay() const { return m_overlay; }
+    // The window's message, which every message of the settings half shows in (inWindowMessage).
+    WindowMessage* message() const { return m_message; }
 
     // Plugs in the settings half; call before init. Its panel lies over the clock face, its editor
     // over the panel, both under the ringing overlay.
@@ -82,7 +86,8 @@ public:
     // Night dimming of both clocks: active glides to factor over 1 s; inactive is bright at once.
     void setNightDimming(bool active, double factor);
 
-    // The Escape key: dismiss a ringing alarm, else close the editor, else nothing.
+    // The Escape key: dismiss a ringing alarm, else close the open message, else close the editor,
+    // else nothing.
     void handleEscape();
 
 protected:
@@ -111,6 +116,7 @@ private:
     std::unique_ptr<QWidget> m_root; // the only owner; the host window only holds it
     ClockFaceView* m_face = nullptr;
     RingingOverlay* m_overlay = nullptr;
+    WindowMessage* m_message = nullptr;
     OutsideClickRule* m_outsideClicks = nullptr;
     bool m_started = false;
     Clock::TimerId m_renewalTimer = 0;

@@ -55,7 +55,7 @@ SettingsHalf::SettingsHalf(SettingsPanel::Services services, Interface& interfac
 {
     QWidget* root = interface.root();
     if (!m_services.showMessage)
-        m_services.showMessage = nonBlockingMessageBox(root);
+        m_services.showMessage = inWindowMessage(root, m_services.translate);
     const Translate& tr = m_services.translate;
     m_sections.sleepMode = new SleepModeSection(m_services.preferences, m_services.clock, tr, root);
     m_sections.power = new PowerSection(m_services.preferences, m_services.bridge, tr, root);
