@@ -2,6 +2,7 @@
 
 #include "base/CommandCaller.h"
 #include "base/CommandNames.h"
+#include "i18n/PlatformTexts.h"
 #include "i18n/widgets/TextMarkers.h"
 #include "ui/style/ClockPainting.h"
 #include "ui/style/Marks.h"
@@ -89,7 +90,7 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
     auto* description = new QLabel;
     description->setObjectName(QStringLiteral("wake-helper-description"));
     description->setWordWrap(true);
-    TextMarkers::text(description, QStringLiteral("wakeHelperDescription"), m_translate);
+    TextMarkers::text(description, platformTextKey(QStringLiteral("wakeHelperDescription")), m_translate);
     layout->addWidget(description);
     layout->addSpacing(12);
 

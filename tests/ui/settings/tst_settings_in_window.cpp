@@ -1,5 +1,6 @@
 // The settings half inside the real window content: the outside-click rule around the editor and
 // the list switches, and the start-up steps that the interface runs for the panel.
+#include "tests/support/ComputerTexts.h"
 #include "tests/support/InterfaceStack.h"
 #include "ui/clock/ClockFaceView.h"
 #include "ui/settings/AlarmEditorDialog.h"
@@ -199,10 +200,10 @@ void TestSettingsInWindow::firstOpeningShowsWhatTheHostAnswered_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("power");
     QTest::addColumn<QString>("helper");
-    const QString heldEn = QStringLiteral("✓ Mac sleep is being prevented");
-    const QString offEn = QStringLiteral("Prevents your Mac from sleeping while an alarm is active");
-    const QString heldDe = QStringLiteral("✓ Mac-Ruhezustand wird verhindert");
-    const QString offDe = QStringLiteral("Verhindert den Mac-Ruhezustand, solange ein Wecker aktiv ist");
+    const QString heldEn = ComputerTexts::heldEn();
+    const QString offEn = ComputerTexts::offEn();
+    const QString heldDe = ComputerTexts::heldDe();
+    const QString offDe = ComputerTexts::offDe();
     QTest::newRow("en on installed") << true << true << true << "en" << heldEn << "Active";
     QTest::newRow("en on missing") << true << false << true << "en" << heldEn << "Not installed";
     QTest::newRow("en off installed") << false << true << true << "en" << offEn << "Active";
