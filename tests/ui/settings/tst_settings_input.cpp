@@ -8,6 +8,7 @@
 #include "ui/settings/SleepModeSection.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QJsonArray>
@@ -91,6 +92,10 @@ private slots:
 
     void messageNeverStandsBeforeStop_data();
     void messageNeverStandsBeforeStop();
+
+    void editorOpensALongLabelAtItsStart();
+    void snoozeMinutesFollowTheSnoozeSwitch_data();
+    void snoozeMinutesFollowTheSnoozeSwitch();
 };
 
 void TestSettingsInput::nightTimeIsCompletedOrRestoredOnLeaving_data()
@@ -482,6 +487,69 @@ void TestSettingsInput::messageNeverStandsBeforeStop()
     w.click(w.control("message-ok"));
     QVERIFY(!message->isOpen());
     QCOMPARE(w.panel->isOpen(), panelOpen);
+}
+
+// The field shows the label's first words (its cursor at the start), not its end.
+void TestSettingsInput::editorOpensALongLabelAtItsStart()
+{
+    SettingsWindow w(MONDAY_0830);
+    const QString label
+        = QStringLiteral("Early run along the river before the long Monday meeting with the whole team");
+    w.alarms->addAlarm(
+        QJsonObject {{QStringLiteral("time"), QStringLiteral("06:00")}, {QStringLiteral("label"), label}});
+    w.panel->alarmList().renderAlarms();
+    QVERIFY(w.showActive());
+    w.openPanel();
+    w.click(w.control("alarm-info"));
+    QVERIFY(w.panel->editor().isOpen());
+    auto* field = w.control<QLineEdit>("alarm-label");
+    QCOMPARE(field->text(), label);
+    QVERIFY(field->fontMetrics().horizontalAdvance(label) > field->width());
+    QCOMPARE(field->cursorPosition(), 0);
+    QVERIFY(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < field->width() / 4);
+}
+
+void TestSettingsInput::snoozeMinutesFollowTheSnoozeSwitch_data()
+{
+    QTest::addColumn<bool>("stored"); // the snooze of the alarm opened in the editor
+    QTest::newRow("opened with snooze on") << true;
+    QTest::newRow("opened with snooze off") << false;
+}
+
+// Minutes only count while Snooze is on: while it is off they can be neither typed nor turned.
+void TestSettingsInput::snoozeMinutesFollowTheSnoozeSwitch()
+{
+    QFETCH(bool, stored);
+    SettingsWindow w(MONDAY_0830);
+    w.alarms->addAlarm(QJsonObject {{QStringLiteral("time"), QStringLiteral("06:00")},
+        {QStringLiteral("snooze"), QJsonObject {{QStringLiteral("enabled"), stored}}}});
+    w.panel->alarmList().renderAlarms();
+    QVERIFY(w.showActive());
+    w.openPanel();
+    w.click(w.control("alarm-info"));
+    auto* snooze = w.control<QCheckBox>("snooze-enabled");
+    auto* minutes = w.control<QSpinBox>("snooze-duration");
+    w.control<QScrollArea>("modal-scroll")->ensureWidgetVisible(minutes);
+    QCOMPARE(snooze->isChecked(), stored);
+    QCOMPARE(minutes->isEnabled(), stored);
+
+    w.click(snooze);
+    QCOMPARE(minutes->isEnabled(), !stored);
+    if (stored) {
+        // Off now: a click and typing leave the minutes as they were.
+        const int before = minutes->value();
+        w.click(minutes);
+        w.key(Qt::Key_Backspace);
+        w.type(QStringLiteral("3"));
+        w.key(Qt::Key_Up);
+        QCOMPARE(minutes->value(), before);
+    }
+    w.click(snooze);
+    QCOMPARE(minutes->isEnabled(), stored);
+    // A new alarm starts with Snooze on, and its minutes can be set.
+    w.click(w.control("close-modal"));
+    w.click(w.control("add-alarm-btn"));
+    QVERIFY(minutes->isEnabled());
 }
 
 QTEST_MAIN(TestSettingsInput)
