@@ -94,6 +94,10 @@ int run()
                          [&audio](const QString& soundId) { audio.preview(soundId); }, {}},
         interface, SettingsHalf::followCatalogue(i18n));
     window.setContent(interface.root());
+    // Only the clock takes the pointer; the see-through strips let clicks through to what is behind.
+    const auto followShape = [&window, &interface] { window.setMask(interface.visibleShape()); };
+    followShape();
+    QObject::connect(&interface, &Interface::visibleShapeChanged, &window, followShape);
     I18nWidgets::bindWindow(i18n, &window);
     i18n.init();
     QObject::connect(&i18n, &I18n::languageChanged, &interface, [&interface] { interface.onLanguageChanged(); });

@@ -110,8 +110,14 @@ void Interface::init()
     // The hand-overs, then the engine: one tick at once, then every second.
     AlarmEngine::HandOvers handOvers;
     handOvers.tick = [this](const QDateTime& now) { m_face->showTime(now); };
-    handOvers.ringingStarted = [this](const QJsonObject& record) { m_overlay->showAlarm(record); };
-    handOvers.ringingEnded = [this] { m_overlay->hideAlarm(); };
+    handOvers.ringingStarted = [this](const QJsonObject& record) {
+        m_overlay->showAlarm(record);
+        emit visibleShapeChanged();
+    };
+    handOvers.ringingEnded = [this] {
+        m_overlay->hideAlarm();
+        emit visibleShapeChanged();
+    };
     handOvers.snoozeStarted = [this](int minutes) {
         m_face->setNextAlarmText(translateOrKey(m_translate, u"snoozeMinutes"_s, {{u"minutes"_s, minutes}}), true);
     };
@@ -178,6 +184,13 @@ void Interface::toggleSettingsPanel()
 bool Interface::editorOpen() const
 {
     return m_section.editor && !Marks::has(m_section.editor, "hidden");
+}
+
+QRegion Interface::visibleShape() const
+{
+    if (editorOpen() || m_overlay->isShown())
+        return QRegion(m_root->rect());
+    return QRegion(m_face->geometry());
 }
 
 void Interface::updateNextAlarm()
@@ -254,6 +267,8 @@ void Interface::armPreventSleepRenewal()
 
 bool Interface::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_section.editor && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        emit visibleShapeChanged();
     // Escape, pressed anywhere in the window.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         auto* widget = qobject_cast<QWidget*>(watched);

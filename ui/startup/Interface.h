@@ -5,6 +5,7 @@
 #include "ui/startup/SettingsSection.h"
 
 #include <QObject>
+#include <QRegion>
 
 #include <memory>
 
@@ -86,9 +87,18 @@ public:
     // Night dimming of both clocks: active glides to factor over 1 s; inactive is bright at once.
     void setNightDimming(bool active, double factor);
 
+    // The part of the window a person sees and clicks, in the content's coordinates: the clock; the
+    // whole window while the editor (whose backdrop covers it) is open or an alarm rings (the
+    // ringing overlay takes every click). The window takes the pointer only there, so that clicks
+    // on the see-through strips reach what lies behind. visibleShapeChanged tells when it changes.
+    QRegion visibleShape() const;
+
     // The Escape key: dismiss a ringing alarm, else close the open message, else close the editor,
     // else nothing.
     void handleEscape();
+
+signals:
+    void visibleShapeChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

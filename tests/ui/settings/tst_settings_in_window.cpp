@@ -3,6 +3,7 @@
 #include "tests/support/ComputerTexts.h"
 #include "tests/support/InterfaceStack.h"
 #include "ui/clock/ClockFaceView.h"
+#include "ui/clock/RingingOverlay.h"
 #include "ui/settings/AlarmEditorDialog.h"
 #include "ui/settings/AlarmListView.h"
 #include "ui/settings/PowerSection.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +54,7 @@ private slots:
     void startUpRunsWithoutThePanelWhichTheGearBuilds();
     void firstOpeningShowsWhatTheHostAnswered_data();
     void firstOpeningShowsWhatTheHostAnswered();
+    void onlyWhatIsSeenTakesThePointer();
 };
 
 void TestSettingsInWindow::panelLiesOverTheClockBetweenTheSidePieces()
@@ -247,6 +250,39 @@ void TestSettingsInWindow::firstOpeningShowsWhatTheHostAnswered()
     QCOMPARE(w.control<QLabel>("helper-status-text")->text(), helper);
     QCOMPARE(w.control<QPushButton>("install-helper-btn")->text(),
         w.i18n.translate()(installed ? u"uninstallHelper"_s : u"installHelper"_s, {}));
+}
+
+// The window's shape for the pointer: the clock, and the whole window while the editor's backdrop
+// covers it or an alarm rings; the see-through strips above and below the clock are left out.
+void TestSettingsInWindow::onlyWhatIsSeenTakesThePointer()
+{
+    Window w(MONDAY_NOON);
+    w.alarms->addAlarm(QJsonObject {{u"time"_s, u"12:01"_s},
+        {u"days"_s, QJsonArray {u"so"_s, u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s, u"sa"_s}}});
+    w.interface->init();
+    QSignalSpy changed(w.interface.get(), &Interface::visibleShapeChanged);
+    const QRect clock = w.interface->clockFace()->geometry();
+    const QRegion whole(w.root()->rect());
+    QCOMPARE(w.interface->visibleShape(), QRegion(clock));
+    QVERIFY(!w.interface->visibleShape().contains(QPoint(350, clock.top() - 10)));
+    QVERIFY(!w.interface->visibleShape().contains(QPoint(350, clock.bottom() + 10)));
+
+    w.click(w.control("settings-btn"));
+    w.click(w.control("add-alarm-btn"));
+    QCOMPARE(w.interface->visibleShape(), whole);
+    QVERIFY(!changed.isEmpty());
+    changed.clear();
+    w.click(w.control("close-modal"));
+    QCOMPARE(w.interface->visibleShape(), QRegion(clock));
+    QVERIFY(!changed.isEmpty());
+
+    changed.clear();
+    w.clock.advance(61'000);
+    QVERIFY(w.interface->overlay()->isShown());
+    QCOMPARE(w.interface->visibleShape(), whole);
+    QVERIFY(!changed.isEmpty());
+    QTest::keyClick(w.root(), Qt::Key_Escape);
+    QCOMPARE(w.interface->visibleShape(), QRegion(clock));
 }
 
 QTEST_MAIN(TestSettingsInWindow)
