@@ -60,6 +60,9 @@ int run()
     if (const Result<> set = menu.setMenuLanguage(systemMenuLanguage(launcher)); !set)
         qFatal("error while running the application: %s", qPrintable(set.error()));
     menu.setShortcutWindow(&window);
+    // No global menu bar outside macOS: its menus open with a right click on the clock.
+    if (nativeHostPlatform() != HostPlatform::MacOS)
+        window.setContextMenu([&menu] { return menu.menuBar(); });
 
     // 3. The host: its command table, reached by the interface through an asynchronous caller.
     // Quitting does not wait for a command still running (an open approval dialog, a hung tool):
