@@ -40,10 +40,6 @@ void TestRingingEmoji::firstRingShowsTheEmojiInColour()
     overlay->showAlarm(QJsonObject {{QStringLiteral("time"), QStringLiteral("07:00")}});
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QImage first = window.grab().toImage();
-    // Known fault, not fixed yet: the title comes out as "ALARM!". Without the title bar's shadow
-    // (which takes the title's outline with QPainterPath::addText before the title is drawn) the
-    // emoji is there; drawing in the emoji face beforehand does not bring it.
-    QEXPECT_FAIL("", "the first ring's title lacks the emoji", Continue);
     QVERIFY2(redPixels(first) > 20, qPrintable(QStringLiteral("red pixels: %1").arg(redPixels(first))));
 }
 
