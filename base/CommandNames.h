@@ -47,3 +47,13 @@ inline const QString kNextWake = QStringLiteral("next_wake");
 inline const QString kLogTail = QStringLiteral("log_tail");
 
 } // namespace WakeHelperStatusMember
+
+// The errors of install_wake_helper and uninstall_wake_helper when the administrator's approval was
+// not given (the dialog dismissed, or the user not authorized): nothing was changed. The interface
+// shows its own text for them.
+namespace WakeHelperRefusal {
+
+inline const QString kInstall = QStringLiteral("Installation canceled by the user.");
+inline const QString kUninstall = QStringLiteral("Uninstallation canceled by the user.");
+
+} // namespace WakeHelperRefusal

@@ -79,7 +79,12 @@ bool PlatformTools::approvalRefused(const CapturedRun& run) const
     case HostPlatform::MacOS:
         return run.standardError.contains(u"User canceled"_s) || run.standardError.contains(u"-128"_s);
     case HostPlatform::Linux:
-        return run.exitStatus == 126;
+        // 126: the dialog was dismissed. 127 is pkexec's for "not authorized" (with its own "This
+        // incident has been reported."), and also bash's for a command it cannot find: only pkexec's
+        // own complaint tells them apart.
+        return run.exitStatus == 126
+            || (run.exitStatus == 127 && run.standardError.contains(u"Error executing command as another user"_s)
+                && run.standardError.contains(u"Not authorized"_s));
     }
     return false;
 }

@@ -25,7 +25,8 @@ struct ToolCommand
 //   wake the display              caffeinate -u -t 5                     xset s reset, only on an X11 display
 //                                                                          with no screen saver on the session bus
 //   run bash as administrator     osascript -e 'do shell script ...'     pkexec bash <args...>
-//   user refused the approval     stderr has "User canceled" or "-128"   pkexec exit status 126
+//   user refused the approval     stderr has "User canceled" or "-128"   pkexec exit status 126, or 127
+//                                                                          with pkexec's "Not authorized"
 //   is daemon LABEL loaded        launchctl print system/LABEL:          systemctl list-units --all --plain
 //   --no-legend:
 //                                   exit 0 and LABEL in the output         LABEL anywhere in the output

@@ -164,14 +164,13 @@ CommandReply WakeHelperManager::installWakeHelper() const
 {
     return runScript(m_resourceDir, m_launcher, m_tools,
         ScriptRun {u"install.sh"_s, true, u"Install script not found at: "_s, u"Failed to run installer: "_s,
-            u"Wake Helper installed successfully."_s, true, u"Installation canceled by the user."_s,
-            u"Installation failed: "_s});
+            u"Wake Helper installed successfully."_s, true, WakeHelperRefusal::kInstall, u"Installation failed: "_s});
 }
 
 CommandReply WakeHelperManager::uninstallWakeHelper() const
 {
     return runScript(m_resourceDir, m_launcher, m_tools,
         ScriptRun {u"uninstall.sh"_s, false, u"Uninstall script not found at: "_s, u"Failed to run uninstaller: "_s,
-            u"Wake Helper uninstalled successfully."_s, false, u"Uninstallation canceled by the user."_s,
+            u"Wake Helper uninstalled successfully."_s, false, WakeHelperRefusal::kUninstall,
             u"Uninstallation failed: "_s});
 }

@@ -111,23 +111,11 @@ if out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ]; then pass "des
     fail "desktop-file-validate: $out"
 fi
 metainfo="$unpacked/usr/share/metainfo/com.hornwache.clock.metainfo.xml"
-# The screenshot is named relative to the repository, where the README shows the same picture;
-# this validator wants a web address there, and no public one exists yet. That one complaint is
-# accepted, only for a name that exists in the repository; every other error or warning fails.
-screenshot=$(sed -n 's|.*<image>\(.*\)</image>.*|\1|p' "$metainfo")
+# Valid with no error and no warning, none accepted.
 report=$(appstreamcli validate --no-net --format yaml "$metainfo" 2>&1) && status=0 || status=$?
-other_issues=$(awk -v shot="$screenshot" '
-    function flush() {
-        if (tag != "" && severity ~ /^(error|warning)$/ && !(tag == "web-url-expected" && hint == shot))
-            print tag, hint
-    }
-    /^- tag:/ { flush(); tag = $3; severity = ""; hint = "" }
-    /^  severity:/ { severity = $2 }
-    /^  hint:/ { sub(/^  hint: /, ""); hint = $0 }
-    END { flush() }' <<<"$report")
-if [ "$status" -eq 0 ] || { [ -z "$other_issues" ] && [ -n "$screenshot" ] && [ -f "$root/$screenshot" ] &&
-    grep -qxF "  hint: $screenshot" <<<"$report"; }; then
-    pass "appstreamcli validate --no-net (screenshot $screenshot)"
+issues=$(awk '/^  severity: (error|warning)$/' <<<"$report")
+if [ "$status" -eq 0 ] && [ -z "$issues" ]; then
+    pass "appstreamcli validate --no-net"
 else
     fail "appstreamcli validate --no-net:"
     indent <<<"$report"

@@ -4,8 +4,11 @@
 #include "shell/ShellLog.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -114,6 +117,32 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void HostWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QMenuBar* bar = m_menuBar ? m_menuBar() : nullptr;
+    if (!bar) {
+        event->ignore();
+        return;
+    }
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"context-menu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QList<QAction*> menus = bar->actions();
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        QMenu* submenu = menus.at(i)->menu();
+        if (!submenu)
+            continue;
+        if (i == 0) {
+            menu->addActions(submenu->actions());
+            menu->addSeparator();
+        } else {
+            menu->addMenu(submenu);
+        }
+    }
+    menu->popup(event->globalPos());
+    event->accept();
 }
 
 void HostWindow::paintEvent(QPaintEvent*)

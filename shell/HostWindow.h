@@ -10,6 +10,7 @@
 #include <optional>
 
 struct AppContext;
+class QMenuBar;
 class QWindow;
 
 // The one window: frameless, without shadow, see-through, fixed at its configured size, centred on
@@ -36,6 +37,12 @@ public:
     void setContent(QWidget* content);
     // Brings the window to the front (a second start asked for it).
     void activate();
+    // Where the platform shows no menu bar (Linux): a right click on the content that no control
+    // takes opens the menu bar's menus as a context menu (`context-menu`): the first menu's items
+    // (About, Hide, Quit), then the other menus as submenus. The bar is asked for when the click
+    // comes, so the menu is in the language of the moment. Empty, or a null bar: no menu.
+    using MenuBarSource = std::function<const QMenuBar*()>;
+    void setContextMenu(MenuBarSource source) { m_menuBar = std::move(source); }
 
     void close(Done done) override;
     void startMove(Done done) override;
@@ -43,6 +50,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void centreOnScreen();
@@ -55,4 +63,5 @@ private:
     std::optional<QPoint> m_pointerOffset;
     bool m_painted = false;
     QPointer<QWidget> m_content;
+    MenuBarSource m_menuBar;
 };

@@ -60,6 +60,9 @@ int run()
     if (const Result<> set = menu.setMenuLanguage(systemMenuLanguage(launcher)); !set)
         qFatal("error while running the application: %s", qPrintable(set.error()));
     menu.setShortcutWindow(&window);
+    // No global menu bar outside macOS: its menus open with a right click on the clock.
+    if (nativeHostPlatform() != HostPlatform::MacOS)
+        window.setContextMenu([&menu] { return menu.menuBar(); });
 
     // 3. The host: its command table, reached by the interface through an asynchronous caller.
     // Quitting does not wait for a command still running (an open approval dialog, a hung tool):
@@ -94,6 +97,10 @@ int run()
                          [&audio](const QString& soundId) { audio.preview(soundId); }, {}},
         interface, SettingsHalf::followCatalogue(i18n));
     window.setContent(interface.root());
+    // Only the clock takes the pointer; the see-through strips let clicks through to what is behind.
+    const auto followShape = [&window, &interface] { window.setMask(interface.visibleShape()); };
+    followShape();
+    QObject::connect(&interface, &Interface::visibleShapeChanged, &window, followShape);
     I18nWidgets::bindWindow(i18n, &window);
     i18n.init();
     QObject::connect(&i18n, &I18n::languageChanged, &interface, [&interface] { interface.onLanguageChanged(); });

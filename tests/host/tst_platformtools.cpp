@@ -93,6 +93,11 @@ void TestPlatformTools::refusal_data()
     QTest::newRow("Linux dismissed dialog") << HostPlatform::Linux << 126 << u""_s << true;
     QTest::newRow("Linux script failure") << HostPlatform::Linux << 1 << u"User canceled -128"_s << false;
     QTest::newRow("Linux pkexec error") << HostPlatform::Linux << 127 << u"Error executing command"_s << false;
+    QTest::newRow("Linux not authorized")
+        << HostPlatform::Linux << 127
+        << u"Error executing command as another user: Not authorized\n\nThis incident has been reported.\n"_s << true;
+    QTest::newRow("Linux script's own 127")
+        << HostPlatform::Linux << 127 << u"install.sh: line 3: systemctl: command not found\n"_s << false;
 }
 
 void TestPlatformTools::refusal()

@@ -409,6 +409,10 @@ void TestWakeHelperManager::scripts_data()
     QTest::newRow("install dismissed on Linux")
         << onLinux << true << u""_s << 126 << none << QByteArray("Error executing command as another user\n")
         << u"error: Installation canceled by the user."_s;
+    QTest::newRow("install not authorized on Linux")
+        << onLinux << true << u""_s << 127 << none
+        << QByteArray("Error executing command as another user: Not authorized\n\nThis incident has been reported.\n")
+        << u"error: Installation canceled by the user."_s;
     QTest::newRow("install failed") << mac << true << u""_s << 1 << QByteArray("partial")
                                     << QByteArray("cp: /usr/local/bin: Read-only file system\n")
                                     << u"error: Installation failed: cp: /usr/local/bin: Read-only file system\n"_s;

@@ -1,11 +1,14 @@
 #include "i18n/Catalogue.h"
 #include "i18n/I18n.h"
 #include "i18n/Placeholders.h"
+#include "i18n/PlatformTexts.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(HostPlatform)
 
 namespace {
 
@@ -36,6 +39,8 @@ private slots:
     void fallsBackToEnglishThenToTheKey();
     void placeholders_data();
     void placeholders();
+    void textsNameThePlatformsComputer_data();
+    void textsNameThePlatformsComputer();
 };
 
 void TestI18nCatalogue::everyKeyInBothLanguages()
@@ -59,6 +64,10 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     expected << u"missedAlarmTitle"_s << u"missedAlarmBody"_s;
     // What the power switch tells while the host is asked, and when it could not keep the computer awake.
     expected << u"powerPending"_s << u"powerFailed"_s;
+    // The answer button of the window's messages, and the message of a refused administrator approval.
+    expected << u"ok"_s << u"helperRefused"_s;
+    // The texts that name the computer, as every platform but macOS shows them.
+    expected << u"linux.powerInactive"_s << u"linux.powerActive"_s << u"linux.wakeHelperDescription"_s;
     expected.sort();
 
     const Catalogue catalogue = Catalogue::fromResources();
@@ -189,6 +198,52 @@ void TestI18nCatalogue::placeholders()
     QFETCH(QString, expected);
 
     QCOMPARE(fillPlaceholders(text, values), expected);
+}
+
+void TestI18nCatalogue::textsNameThePlatformsComputer_data()
+{
+    QTest::addColumn<HostPlatform>("platform");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    const auto mac = HostPlatform::MacOS;
+    const auto onLinux = HostPlatform::Linux;
+    QTest::newRow("macOS en off") << mac << u"en"_s << u"powerInactive"_s
+                                  << u"Prevents your Mac from sleeping while an alarm is active"_s;
+    QTest::newRow("macOS en held") << mac << u"en"_s << u"powerActive"_s << u"✓ Mac sleep is being prevented"_s;
+    QTest::newRow("macOS en helper")
+        << mac << u"en"_s << u"wakeHelperDescription"_s
+        << u"Installs a system helper that wakes your Mac from sleep before an alarm rings."_s;
+    QTest::newRow("macOS de off") << mac << u"de"_s << u"powerInactive"_s
+                                  << u"Verhindert den Mac-Ruhezustand, solange ein Wecker aktiv ist"_s;
+    QTest::newRow("macOS de helper")
+        << mac << u"de"_s << u"wakeHelperDescription"_s
+        << u"Installiert einen Systemdienst, der den Mac vor einem Wecktermin aus dem Ruhezustand aufweckt."_s;
+    QTest::newRow("Linux en off") << onLinux << u"en"_s << u"powerInactive"_s
+                                  << u"Prevents your computer from sleeping while an alarm is active"_s;
+    QTest::newRow("Linux en held") << onLinux << u"en"_s << u"powerActive"_s
+                                   << u"✓ Computer sleep is being prevented"_s;
+    QTest::newRow("Linux en helper")
+        << onLinux << u"en"_s << u"wakeHelperDescription"_s
+        << u"Installs a system helper that wakes your computer from sleep before an alarm rings."_s;
+    QTest::newRow("Linux de off")
+        << onLinux << u"de"_s << u"powerInactive"_s
+        << u"Verhindert, dass Ihr Computer in den Ruhezustand wechselt, solange ein Wecker aktiv ist"_s;
+    QTest::newRow("Linux de held") << onLinux << u"de"_s << u"powerActive"_s
+                                   << u"✓ Ruhezustand Ihres Computers wird verhindert"_s;
+    QTest::newRow("Linux de helper")
+        << onLinux << u"de"_s << u"wakeHelperDescription"_s
+        << u"Installiert einen Systemdienst, der Ihren Computer vor einem Wecktermin aus dem Ruhezustand aufweckt."_s;
+    QTest::newRow("Linux other key") << onLinux << u"en"_s << u"powerPending"_s
+                                     << u"Asking to keep the computer awake…"_s;
+}
+
+void TestI18nCatalogue::textsNameThePlatformsComputer()
+{
+    QFETCH(HostPlatform, platform);
+    QFETCH(QString, language);
+    QFETCH(QString, key);
+    QTEST(catalogueIn(language)->translate()(platformTextKey(key, platform), {}), "text");
 }
 
 QTEST_GUILESS_MAIN(TestI18nCatalogue)

@@ -11,10 +11,10 @@ InterfaceStack::InterfaceStack(const QDateTime& start, const Prepare& prepare, c
 {
     interface = std::make_unique<Interface>(
         Interface::Dependencies {*engine, *alarms, *preferences, sync, clock, i18n.translate(), &bridge, window});
-    settings = new SettingsHalf(SettingsPanel::Services {*alarms, *preferences, clock, &bridge, i18n.translate(),
-                                    [this](std::function<void()> done) { sync.syncWakeSchedule(std::move(done)); }, {},
-                                    [this](const QString& text) { messages << text; }},
-        *interface, buildPanel ? SettingsHalf::Built {} : SettingsHalf::followCatalogue(i18n));
+    settings
+        = new SettingsHalf(SettingsPanel::Services {*alarms, *preferences, clock, &bridge, i18n.translate(),
+                               [this](std::function<void()> done) { sync.syncWakeSchedule(std::move(done)); }, {}, {}},
+            *interface, buildPanel ? SettingsHalf::Built {} : SettingsHalf::followCatalogue(i18n));
     if (buildPanel)
         panel = &settings->panel();
 }

@@ -17,7 +17,7 @@ class WindowOperations;
 
 // The interface as the application assembles it, over the real alarm core (see AlarmCoreStack): one
 // wake-schedule sync, the interface with the settings half plugged in, the catalogue, and a
-// recording command bridge for every host call. Messages the panel would show are recorded.
+// recording command bridge for every host call. Messages show in the window, as in the application.
 // The panel is built at once unless buildPanel is false; then the gear builds it, as in the
 // application.
 // Nothing is started: a test calls startCatalogue and interface->init when it needs them, in that
@@ -45,5 +45,4 @@ struct InterfaceStack : AlarmCoreStack
     std::unique_ptr<Interface> interface;
     SettingsHalf* settings = nullptr; // owned by the interface
     SettingsPanel* panel = nullptr; // owned by the content; null until built
-    QStringList messages;
 };

@@ -255,6 +255,8 @@ QWidget* AlarmEditorDialog::buildForm()
     m_snoozeMinutes->setFixedWidth(50);
     auto* unit = new QLabel(QStringLiteral("min"));
     unit->setObjectName(QStringLiteral("snooze-unit"));
+    // The minutes count only while Snooze is on.
+    connect(m_snooze, &QCheckBox::toggled, m_snoozeMinutes, &QWidget::setEnabled);
     snoozeLayout->addWidget(m_snooze);
     snoozeLayout->addStretch(1);
     snoozeLayout->addWidget(m_snoozeMinutes);
@@ -287,6 +289,7 @@ void AlarmEditorDialog::openNewAlarmModal()
     m_fade->setChecked(true);
     m_snooze->setChecked(true);
     m_snoozeMinutes->setValue(9);
+    m_snoozeMinutes->setEnabled(true);
     updateRepeatTypeUI(kRecurring);
     for (std::size_t i = 0; i < m_dayBoxes.size(); ++i)
         m_dayBoxes[i]->setChecked(i >= 1 && i <= 5);
@@ -306,12 +309,14 @@ void AlarmEditorDialog::editAlarm(const QString& id)
     const std::optional<QTime> time = AlarmRecord::clockTime(alarm);
     m_time->setTime(time.value_or(QTime(7, 0)));
     m_label->setText(AlarmRecord::label(alarm));
+    m_label->setCursorPosition(0); // a long label shows its beginning
     const int sound = m_sound->findData(AlarmRecord::soundId(alarm));
     m_sound->setCurrentIndex(sound >= 0 ? sound : 0);
     m_volume->setValue(AlarmRecord::volumePercent(alarm));
     m_fade->setChecked(AlarmRecord::fadeEnabled(alarm));
     m_snooze->setChecked(AlarmRecord::editorSnoozeEnabled(alarm));
     m_snoozeMinutes->setValue(editorSnoozeMinutes(alarm));
+    m_snoozeMinutes->setEnabled(m_snooze->isChecked());
     updateRepeatTypeUI(AlarmRecord::repeatType(alarm));
     for (std::size_t i = 0; i < m_dayBoxes.size(); ++i)
         m_dayBoxes[i]->setChecked(AlarmRecord::hasDay(alarm, WEEKDAYS_MAP[i]));

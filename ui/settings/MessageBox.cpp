@@ -1,16 +1,18 @@
 #include "ui/settings/MessageBox.h"
 
-#include <QMessageBox>
+#include "ui/clock/WindowMessage.h"
+
 #include <QPointer>
 
-ShowMessage nonBlockingMessageBox(QWidget* parent)
+ShowMessage inWindowMessage(QWidget* window, Translate translate)
 {
-    QPointer<QWidget> owner(parent);
-    return [owner](const QString& text) {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Lerchruf"), text, QMessageBox::Ok, owner);
-        box->setObjectName(QStringLiteral("message-box"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::ApplicationModal);
-        box->open();
+    QPointer<QWidget> owner(window);
+    return [owner, translate = std::move(translate)](const QString& text) {
+        if (!owner)
+            return;
+        auto* message = owner->findChild<WindowMessage*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!message)
+            message = new WindowMessage(translate, owner);
+        message->open(text);
     };
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "base/Translate.h"
+
 #include <QString>
 
 #include <functional>
 
 class QWidget;
 
-// Shows the user a modal message with a translated text. Injected so that tests can record the
-// messages instead of blocking on a dialog.
+// Shows the user a message with a translated text. Injected so that tests can record the messages.
 using ShowMessage = std::function<void(const QString& text)>;
 
-// A window-modal QMessageBox over `parent`, opened without blocking (QMessageBox::open) and deleted
-// when it closes. Tests find it among the parent's children.
-ShowMessage nonBlockingMessageBox(QWidget* parent);
+// The window's own message (WindowMessage) in `window`: the one already among window's children,
+// else one made there. It opens without waiting for the answer.
+ShowMessage inWindowMessage(QWidget* window, Translate translate);

@@ -3,6 +3,7 @@
 #include "base/CommandCaller.h"
 #include "base/CommandNames.h"
 #include "core/PreferenceStore.h"
+#include "i18n/PlatformTexts.h"
 #include "i18n/widgets/TextMarkers.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/style/Marks.h"
@@ -57,7 +58,7 @@ PowerSection::PowerSection(
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("power-status"));
     m_status->setWordWrap(true);
-    TextMarkers::text(m_status, QStringLiteral("powerInactive"), m_translate);
+    TextMarkers::text(m_status, platformTextKey(QStringLiteral("powerInactive")), m_translate);
     layout->addWidget(m_status);
 
     connect(m_toggle, &ToggleSwitch::toggled, this, [this](bool on) {
@@ -134,11 +135,11 @@ void PowerSection::updatePowerStatus()
     const bool held = m_enabled && m_keepAwake == KeepAwake::Held;
     const bool failed = m_enabled && m_keepAwake == KeepAwake::Failed;
     if (!m_enabled)
-        m_status->setText(translateOrKey(m_translate, QStringLiteral("powerInactive")));
+        m_status->setText(translateOrKey(m_translate, platformTextKey(QStringLiteral("powerInactive"))));
     else if (asking)
         m_status->setText(translateOrKey(m_translate, QStringLiteral("powerPending")));
     else if (held)
-        m_status->setText(translateOrKey(m_translate, QStringLiteral("powerActive")));
+        m_status->setText(translateOrKey(m_translate, platformTextKey(QStringLiteral("powerActive"))));
     else
         m_status->setText(
             translateOrKey(m_translate, QStringLiteral("powerFailed"), {{QStringLiteral("reason"), m_failure}}));

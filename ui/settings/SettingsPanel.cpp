@@ -62,7 +62,7 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window, Sections sectio
     setObjectName(QStringLiteral("settings-panel"));
     setStyleSheet(settingsPanelStyleSheet());
     if (!m_services.showMessage)
-        m_services.showMessage = nonBlockingMessageBox(window);
+        m_services.showMessage = inWindowMessage(window, m_services.translate);
 
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, 128));
@@ -160,7 +160,7 @@ void SettingsPanel::startNightMode()
 void SettingsPanel::retranslate()
 {
     m_power->updatePowerStatus();
-    m_wakeHelper->updateWakeHelperUI(m_wakeHelper->wakeHelperInstalled());
+    m_wakeHelper->retranslate();
     m_editor->retranslate();
 }
 

@@ -39,7 +39,7 @@ public:
         // Hands the next alarm to the host and tells when done (the wake-helper section waits on it).
         WakeHelperSection::SyncWakeSchedule syncWakeSchedule;
         AlarmEditorDialog::PreviewSound previewSound;
-        ShowMessage showMessage; // empty: a non-blocking message box over the window
+        ShowMessage showMessage; // empty: the window's own message (inWindowMessage)
     };
 
     // Sections built before the panel (they run from start-up on, see SettingsHalf); the panel
@@ -60,7 +60,8 @@ public:
     void startNightMode();
     // After a language change, what the catalogue's markers do not reach and the list draw does not
     // redo: the power text, the wake-helper section in its last known state, and an open editor's
-    // title and the sound names.
+    // title and the sound names. The markers of the state texts name only the texts they start
+    // with, so this runs after every fill by the catalogue.
     void retranslate();
 
     // Panel open (marked `visible`, which is the panel's own visibility) or closed.

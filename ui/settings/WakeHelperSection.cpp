@@ -2,6 +2,7 @@
 
 #include "base/CommandCaller.h"
 #include "base/CommandNames.h"
+#include "i18n/PlatformTexts.h"
 #include "i18n/widgets/TextMarkers.h"
 #include "ui/style/ClockPainting.h"
 #include "ui/style/Marks.h"
@@ -89,7 +90,7 @@ WakeHelperSection::WakeHelperSection(CommandCaller* bridgeOrNull, SyncWakeSchedu
     auto* description = new QLabel;
     description->setObjectName(QStringLiteral("wake-helper-description"));
     description->setWordWrap(true);
-    TextMarkers::text(description, QStringLiteral("wakeHelperDescription"), m_translate);
+    TextMarkers::text(description, platformTextKey(QStringLiteral("wakeHelperDescription")), m_translate);
     layout->addWidget(description);
     layout->addSpacing(12);
 
@@ -158,9 +159,20 @@ void WakeHelperSection::initWakeHelper()
     });
 }
 
+void WakeHelperSection::retranslate()
+{
+    if (m_answered) {
+        updateWakeHelperUI(m_installed);
+        return;
+    }
+    m_statusText->setText(translateOrKey(m_translate, QStringLiteral("checking")));
+    m_button->setText(translateOrKey(m_translate, QStringLiteral("installHelper")));
+}
+
 void WakeHelperSection::updateWakeHelperUI(bool installed)
 {
     m_installed = installed;
+    m_answered = true;
     Marks::set(m_dot, "active", installed);
     m_dotGlow->setEnabled(installed);
     Marks::set(m_dot, "inactive", !installed);
@@ -224,8 +236,12 @@ void WakeHelperSection::toggleWakeHelper()
 void WakeHelperSection::failed(const QString& error)
 {
     qCCritical(lcUi).noquote() << "Wake helper error:" << error;
+    // A refused approval is no fault: it gets a plain sentence in the interface's language.
+    const bool refused = error == WakeHelperRefusal::kInstall || error == WakeHelperRefusal::kUninstall;
     if (m_showMessage)
-        m_showMessage(translateOrKey(m_translate, QStringLiteral("error"), {{QStringLiteral("value"), error}}));
+        m_showMessage(refused
+                ? translateOrKey(m_translate, QStringLiteral("helperRefused"))
+                : translateOrKey(m_translate, QStringLiteral("error"), {{QStringLiteral("value"), error}}));
     QPointer<WakeHelperSection> self(this);
     m_bridge->call(Command::kIsWakeHelperInstalled, {}, [self](const CommandReply& reply) {
         if (!self)

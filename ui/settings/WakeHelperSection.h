@@ -35,6 +35,9 @@ public:
     void initWakeHelper();
     // Shows the installed or not-installed state and remembers it.
     void updateWakeHelperUI(bool installed);
+    // Sets the status text and the button's text again in the current language: the last answer's
+    // state, or "Checking…" while the host has not answered yet.
+    void retranslate();
     // Installs or removes the helper; the button stays disabled until the host has answered. A
     // focused button leaves the focus with the section meanwhile and gets it back afterwards.
     void toggleWakeHelper();
@@ -50,6 +53,7 @@ private:
     ShowMessage m_showMessage;
     Translate m_translate;
     bool m_installed = false;
+    bool m_answered = false; // whether m_installed comes from the host
 
     QLabel* m_dot = nullptr;
     QGraphicsDropShadowEffect* m_dotGlow = nullptr;

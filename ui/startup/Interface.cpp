@@ -6,6 +6,7 @@
 #include "core/PreferenceStore.h"
 #include "ui/clock/ClockFaceView.h"
 #include "ui/clock/RingingOverlay.h"
+#include "ui/clock/WindowMessage.h"
 #include "ui/startup/OutsideClickRule.h"
 #include "ui/startup/WindowOperations.h"
 #include "ui/style/Fonts.h"
@@ -59,9 +60,12 @@ Interface::Interface(Dependencies dependencies, QObject* parent)
     m_root->setFixedSize(kWindowWidth, kWindowHeight);
     m_face = new ClockFaceView(m_root.get());
     m_face->move((kWindowWidth - m_face->width()) / 2, (kWindowHeight - m_face->height()) / 2);
+    m_message = new WindowMessage(m_translate, m_root.get());
+    m_message->setCover(m_face->geometry());
     m_overlay = new RingingOverlay(m_root.get());
     m_overlay->setGeometry(m_root->rect());
     m_overlay->setTranslate(m_translate);
+    m_message->keepUnder(m_overlay);
 }
 
 Interface::~Interface()
@@ -82,7 +86,7 @@ void Interface::setSettingsLayers(QWidget* panel, QWidget* editor)
 {
     m_section.panel = panel;
     m_section.editor = editor;
-    // Stacking: clock face, settings panel, editor, ringing overlay.
+    // Stacking: clock face, settings panel, editor, message, ringing overlay.
     for (QWidget* layer : {panel, editor}) {
         if (layer)
             layer->setParent(m_root.get());
@@ -91,6 +95,7 @@ void Interface::setSettingsLayers(QWidget* panel, QWidget* editor)
         panel->raise();
     if (editor)
         editor->raise();
+    m_message->raise();
     m_overlay->raise();
 }
 
@@ -105,8 +110,14 @@ void Interface::init()
     // The hand-overs, then the engine: one tick at once, then every second.
     AlarmEngine::HandOvers handOvers;
     handOvers.tick = [this](const QDateTime& now) { m_face->showTime(now); };
-    handOvers.ringingStarted = [this](const QJsonObject& record) { m_overlay->showAlarm(record); };
-    handOvers.ringingEnded = [this] { m_overlay->hideAlarm(); };
+    handOvers.ringingStarted = [this](const QJsonObject& record) {
+        m_overlay->showAlarm(record);
+        emit visibleShapeChanged();
+    };
+    handOvers.ringingEnded = [this] {
+        m_overlay->hideAlarm();
+        emit visibleShapeChanged();
+    };
     handOvers.snoozeStarted = [this](int minutes) {
         m_face->setNextAlarmText(translateOrKey(m_translate, u"snoozeMinutes"_s, {{u"minutes"_s, minutes}}), true);
     };
@@ -175,6 +186,13 @@ bool Interface::editorOpen() const
     return m_section.editor && !Marks::has(m_section.editor, "hidden");
 }
 
+QRegion Interface::visibleShape() const
+{
+    if (editorOpen() || m_overlay->isShown())
+        return QRegion(m_root->rect());
+    return QRegion(m_face->geometry());
+}
+
 void Interface::updateNextAlarm()
 {
     const NextAlarmStatus status = nextAlarmStatus(m_alarms.getNextAlarm(), m_clock.now(), m_translate);
@@ -201,6 +219,10 @@ void Interface::handleEscape()
 {
     if (m_overlay->isShown()) {
         m_engine.dismissAlarm();
+        return;
+    }
+    if (m_message->isOpen()) {
+        m_message->dismiss();
         return;
     }
     if (editorOpen() && m_section.closeEditor)
@@ -245,6 +267,8 @@ void Interface::armPreventSleepRenewal()
 
 bool Interface::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_section.editor && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        emit visibleShapeChanged();
     // Escape, pressed anywhere in the window.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         auto* widget = qobject_cast<QWidget*>(watched);

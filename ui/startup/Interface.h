@@ -5,6 +5,7 @@
 #include "ui/startup/SettingsSection.h"
 
 #include <QObject>
+#include <QRegion>
 
 #include <memory>
 
@@ -16,13 +17,15 @@ class OutsideClickRule;
 class PreferenceStore;
 class QWidget;
 class RingingOverlay;
+class WindowMessage;
 class WakeScheduleSync;
 class WindowOperations;
 
 // The application module of the interface: it holds the views, attaches them to the alarm engine
 // and the alarm list, and runs the start-up `init`. It builds the window's content (`root`, 700 x 650,
 // see-through around the clock) and owns it; from bottom to top it holds the clock face, the
-// settings panel, the editor and the ringing overlay.
+// settings panel, the editor, the window's message (WindowMessage) and the ringing overlay: nothing
+// that opens in the window ever lies over Snooze and Stop.
 //
 // Start-up order: the clock and the alarm check run before any setting other than the time format
 // is read, so that a failure while the settings half starts can never stop the clock or the alarms.
@@ -56,6 +59,8 @@ public:
     QWidget* root() const { return m_root.get(); }
     ClockFaceView* clockFace() const { return m_face; }
     RingingOverlay* overlay() const { return m_overlay; }
+    // The window's message, which every message of the settings half shows in (inWindowMessage).
+    WindowMessage* message() const { return m_message; }
 
     // Plugs in the settings half; call before init. Its panel lies over the clock face, its editor
     // over the panel, both under the ringing overlay.
@@ -82,8 +87,18 @@ public:
     // Night dimming of both clocks: active glides to factor over 1 s; inactive is bright at once.
     void setNightDimming(bool active, double factor);
 
-    // The Escape key: dismiss a ringing alarm, else close the editor, else nothing.
+    // The part of the window a person sees and clicks, in the content's coordinates: the clock; the
+    // whole window while the editor (whose backdrop covers it) is open or an alarm rings (the
+    // ringing overlay takes every click). The window takes the pointer only there, so that clicks
+    // on the see-through strips reach what lies behind. visibleShapeChanged tells when it changes.
+    QRegion visibleShape() const;
+
+    // The Escape key: dismiss a ringing alarm, else close the open message, else close the editor,
+    // else nothing.
     void handleEscape();
+
+signals:
+    void visibleShapeChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,6 +126,7 @@ private:
     std::unique_ptr<QWidget> m_root; // the only owner; the host window only holds it
     ClockFaceView* m_face = nullptr;
     RingingOverlay* m_overlay = nullptr;
+    WindowMessage* m_message = nullptr;
     OutsideClickRule* m_outsideClicks = nullptr;
     bool m_started = false;
     Clock::TimerId m_renewalTimer = 0;

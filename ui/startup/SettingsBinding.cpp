@@ -55,7 +55,7 @@ SettingsHalf::SettingsHalf(SettingsPanel::Services services, Interface& interfac
 {
     QWidget* root = interface.root();
     if (!m_services.showMessage)
-        m_services.showMessage = nonBlockingMessageBox(root);
+        m_services.showMessage = inWindowMessage(root, m_services.translate);
     const Translate& tr = m_services.translate;
     m_sections.sleepMode = new SleepModeSection(m_services.preferences, m_services.clock, tr, root);
     m_sections.power = new PowerSection(m_services.preferences, m_services.bridge, tr, root);
@@ -101,6 +101,9 @@ SettingsPanel& SettingsHalf::panel()
     m_panel->alarmList().renderAlarms();
     if (m_built)
         m_built(*m_panel);
+    // The catalogue has just written the texts the state labels start with ("Checking…", the
+    // keep-awake off text) over what the host answered since start-up: show the answers again.
+    m_panel->retranslate();
     return *m_panel;
 }
 
@@ -111,5 +114,5 @@ void SettingsHalf::retranslate()
         return;
     }
     m_sections.power->updatePowerStatus();
-    m_sections.wakeHelper->updateWakeHelperUI(m_sections.wakeHelper->wakeHelperInstalled());
+    m_sections.wakeHelper->retranslate();
 }

@@ -1,7 +1,9 @@
 #include "ui/style/Glow.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -218,6 +220,38 @@ QRect GlowSprite::extentAt(QPointF centre) const
 
 namespace GlowCache {
 
+namespace {
+// A colour emoji has no outline. Asking for the outline of a text with one (addText above) left the
+// emoji out of the same text drawn sharp right after, so the first ringing title of a process read
+// "ALARM!" without its alarm clock. Drawn once in the colour emoji face itself, the emoji is there
+// again for every text.
+void restoreColourEmoji(const QString& text, const QFont& font)
+{
+    static const QStringList faces = [] {
+        QStringList found;
+        for (const QString& family : {QStringLiteral("Apple Color Emoji"), QStringLiteral("Noto Color Emoji")}) {
+            if (QFontDatabase::hasFamily(family))
+                found << family;
+        }
+        return found;
+    }();
+    if (faces.isEmpty())
+        return;
+    const bool hasSymbol = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2000; });
+    if (!hasSymbol)
+        return;
+    QImage scratch(64, 64, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    for (const QString& family : faces) {
+        QFont emoji(family);
+        emoji.setPixelSize(std::max(1, font.pixelSize()));
+        painter.setFont(emoji);
+        painter.drawText(scratch.rect(), Qt::AlignCenter, text);
+    }
+}
+} // namespace
+
 const GlowSprite& text(
     const QString& text, const QFont& font, const QColor& color, const std::vector<Glow>& glows, qreal devicePixelRatio)
 {
@@ -228,6 +262,7 @@ const GlowSprite& text(
         const QRectF box = textBox(text, font);
         QPainterPath path;
         path.addText(QPointF(0, QFontMetricsF(font).ascent()), font, text);
+        restoreColourEmoji(text, font);
         it = sprites.insert(key, std::make_shared<GlowSprite>(renderSprite(path, box, color, glows, devicePixelRatio)));
     }
     return *it.value();

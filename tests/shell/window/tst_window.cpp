@@ -1,5 +1,6 @@
 // The real top-level window driven as a person drives it: mouse and key events go to the window's
 // platform window at the places a person clicks, and the checks look at what the person then sees.
+#include "shell/menu/MenuBarHolder.h"
 #include "tests/shell/window/AppWindow.h"
 #include "tests/support/ScreenMatch.h"
 #include "ui/clock/ClockFaceView.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -143,6 +145,8 @@ private slots:
     void tooltipsShowInTheClocksColours();
     void clicksLeaveOnScreenWhatAFullPaintDraws_data();
     void clicksLeaveOnScreenWhatAFullPaintDraws();
+    void rightClickOnTheClockOpensTheMenu_data();
+    void rightClickOnTheClockOpensTheMenu();
 };
 
 void TestWindow::isFramelessSeeThroughAndFixed()
@@ -506,6 +510,46 @@ void TestWindow::clicksLeaveOnScreenWhatAFullPaintDraws()
         = QTest::qWaitFor([&] { return whereTheScreenDiffersThroughRepaints(w.window, 2) == QRect(); }, 10000);
     QCOMPARE(whereTheScreenDiffersThroughRepaints(w.window, 4), QRect()); // names what differs
     QVERIFY(settled);
+}
+
+void TestWindow::rightClickOnTheClockOpensTheMenu_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("items"); // the menu's items, submenus by their titles
+    QTest::newRow("en") << u"en"_s
+                        << QStringList {
+                               u"About Lerchruf"_s, u"Hide Lerchruf"_s, u"Quit Lerchruf"_s, u"Edit"_s, u"Window"_s};
+    QTest::newRow("de") << u"de"_s
+                        << QStringList {u"Über Lerchruf"_s, u"Lerchruf ausblenden"_s, u"Lerchruf beenden"_s,
+                               u"Bearbeiten"_s, u"Fenster"_s};
+}
+
+// Where there is no global menu bar, the bar's menus open with a right click on the clock body, in
+// the language the bar was last given.
+void TestWindow::rightClickOnTheClockOpensTheMenu()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, items);
+    AppWindow w(MONDAY_NOON);
+    MenuBarHolder holder([](const QString& code) { return buildMenuBar(code, HostPlatform::Linux); });
+    QVERIFY(holder.setMenuLanguage(u"en"_s));
+    w.window.setContextMenu([&holder] { return holder.menuBar(); });
+    QVERIFY(holder.setMenuLanguage(language));
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+
+    const QWidget* body = w.control("clock-body");
+    w.click(body->mapTo(&w.window, QPoint(20, body->height() / 2)), Qt::RightButton);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QCOMPARE(menu->objectName(), u"context-menu"_s);
+    QStringList shown;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            shown << action->text();
+    }
+    QCOMPARE(shown, items);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 QTEST_MAIN(TestWindow)

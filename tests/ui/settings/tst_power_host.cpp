@@ -8,6 +8,7 @@
 #include "i18n/I18n.h"
 #include "tests/host/StandInBus.h"
 #include "tests/host/StubTools.h"
+#include "tests/support/ComputerTexts.h"
 #include "ui/settings/PowerSection.h"
 
 #include <QAbstractButton>
@@ -61,7 +62,7 @@ void TestPowerHost::keepAwakeTellsWhatTheHostHas_data()
 
     const auto onLinux = HostPlatform::Linux;
     const auto mac = HostPlatform::MacOS;
-    const QString held = u"✓ Mac sleep is being prevented"_s;
+    const QString held = ComputerTexts::heldEn();
     const QString failed = u"✗ Could not keep the computer awake: "_s;
 
     QTest::newRow("inhibitor granted") << onLinux << Bus::LoginManagerGrants << Tool::KeepsRunning

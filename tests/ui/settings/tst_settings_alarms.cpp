@@ -8,6 +8,7 @@
 #include "i18n/widgets/I18nWidgets.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingBridge.h"
+#include "ui/clock/WindowMessage.h"
 #include "ui/settings/AlarmEditorDialog.h"
 #include "ui/settings/AlarmListView.h"
 #include "ui/settings/MessageBox.h"
@@ -20,7 +21,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -508,18 +508,23 @@ void TestAlarms::savingWithoutADayAsksForOne()
 void TestAlarms::messageBoxOpensWithoutBlocking()
 {
     QWidget window;
-    AlarmEditorDialog editor(*m_alarms, m_i18n.translate(), {}, nonBlockingMessageBox(&window), &window);
+    window.resize(700, 650);
+    AlarmEditorDialog editor(*m_alarms, m_i18n.translate(), {}, inWindowMessage(&window, m_i18n.translate()), &window);
     window.show();
     editor.openNewAlarmModal();
     for (const char* code : {"mo", "di", "mi", "do", "fr"})
         child<QPushButton>(&editor, QByteArray(QByteArray("day-") + code).constData())->setChecked(false);
-    editor.saveAlarm(); // returns at once: the box is open, not running its own loop
-    auto* box = child<QMessageBox>(&window, "message-box");
-    QCOMPARE(box->text(), QStringLiteral("Please select at least one day."));
-    QVERIFY(box->isVisible());
+    editor.saveAlarm(); // returns at once: the message is open, not running its own loop
+    // Inside the window, over the editor, and no window of its own.
+    auto* message = child<WindowMessage>(&window, "window-message");
+    QCOMPARE(message->text(), QStringLiteral("Please select at least one day."));
+    QVERIFY(message->isVisible());
+    QVERIFY(!message->isWindow());
+    QVERIFY(message->isAncestorOf(window.childAt(window.rect().center())));
     QVERIFY(editor.isOpen());
-    box->accept();
-    QTRY_VERIFY(!window.findChild<QMessageBox*>(QStringLiteral("message-box")));
+    QTest::mouseClick(child<QPushButton>(message, "message-ok"), Qt::LeftButton);
+    QVERIFY(!message->isVisible());
+    QVERIFY(editor.isOpen());
 }
 
 void TestAlarms::deleteRemovesWithoutAsking()

@@ -4,6 +4,7 @@
 #include "core/PreferenceStore.h"
 #include "i18n/I18n.h"
 #include "i18n/widgets/I18nWidgets.h"
+#include "tests/support/ComputerTexts.h"
 #include "tests/support/RecordingBridge.h"
 #include "ui/settings/PowerSection.h"
 #include "ui/settings/WakeHelperSection.h"
@@ -90,7 +91,7 @@ void TestHostSections::switchingPowerOnSendsOneRequestAndOffSendsNothing()
     PowerSection power(*m_preferences, &m_bridge, m_i18n.translate());
     auto* toggle = power.findChild<QAbstractButton*>(QStringLiteral("prevent-sleep-toggle"));
     QVERIFY(toggle);
-    QCOMPARE(text(&power, "power-status"), QStringLiteral("Prevents your Mac from sleeping while an alarm is active"));
+    QCOMPARE(text(&power, "power-status"), ComputerTexts::offEn());
 
     toggle->click();
     // The text follows the switch before the host has answered, but claims nothing yet.
@@ -101,11 +102,11 @@ void TestHostSections::switchingPowerOnSendsOneRequestAndOffSendsNothing()
     QCOMPARE(m_preferences->loadPowerSettings(), std::optional<bool>(true));
     QTest::ignoreMessage(QtInfoMsg, "Prevent Sleep: caffeinate started");
     m_bridge.answer(QStringLiteral("prevent_sleep"), RecordingBridge::ok(QStringLiteral("caffeinate started")));
-    QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));
+    QCOMPARE(text(&power, "power-status"), ComputerTexts::heldEn());
     QVERIFY(power.findChild<QLabel*>(QStringLiteral("power-status"))->property("active").toBool());
 
     toggle->click();
-    QCOMPARE(text(&power, "power-status"), QStringLiteral("Prevents your Mac from sleeping while an alarm is active"));
+    QCOMPARE(text(&power, "power-status"), ComputerTexts::offEn());
     QVERIFY(!power.findChild<QLabel*>(QStringLiteral("power-status"))->property("active").toBool());
     QCOMPARE(m_bridge.calls().size(), 1);
     QCOMPARE(m_preferences->loadPowerSettings(), std::optional<bool>(false));
@@ -125,7 +126,7 @@ void TestHostSections::storedPowerOnAsksAtStartAndOnEachRenewal()
 
     // A renewal on its way leaves the held keep-awake shown as held.
     power.renewPreventSleep();
-    QCOMPARE(text(&power, "power-status"), QStringLiteral("✓ Mac sleep is being prevented"));
+    QCOMPARE(text(&power, "power-status"), ComputerTexts::heldEn());
     QCOMPARE(m_bridge.count(QStringLiteral("prevent_sleep")), 2);
     QCOMPARE(m_bridge.calls().last().args, (QJsonObject {{QStringLiteral("minutes"), 720}}));
 
@@ -144,8 +145,8 @@ void TestHostSections::keepAwakeShowsWhatTheReplySays_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("marks");
 
-    const QString held = QStringLiteral("✓ Mac sleep is being prevented");
-    const QString off = QStringLiteral("Prevents your Mac from sleeping while an alarm is active");
+    const QString held = ComputerTexts::heldEn();
+    const QString off = ComputerTexts::offEn();
     const CommandReply refused
         = RecordingBridge::failure(QStringLiteral("Error: the login manager refused: Permission denied"));
     const CommandReply ok = RecordingBridge::ok(QStringLiteral("Sleep prevented for 720 minutes"));

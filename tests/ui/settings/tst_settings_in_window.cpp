@@ -1,7 +1,9 @@
 // The settings half inside the real window content: the outside-click rule around the editor and
 // the list switches, and the start-up steps that the interface runs for the panel.
+#include "tests/support/ComputerTexts.h"
 #include "tests/support/InterfaceStack.h"
 #include "ui/clock/ClockFaceView.h"
+#include "ui/clock/RingingOverlay.h"
 #include "ui/settings/AlarmEditorDialog.h"
 #include "ui/settings/AlarmListView.h"
 #include "ui/settings/PowerSection.h"
@@ -13,7 +15,10 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // The interface over the real core and the settings panel, on a simulated clock, shown; the tests
@@ -47,6 +52,9 @@ private slots:
     void storedPowerOnAsksAtStartAndEveryTenHours();
     void restartInsideTheNightPeriodDimsBothClocks();
     void startUpRunsWithoutThePanelWhichTheGearBuilds();
+    void firstOpeningShowsWhatTheHostAnswered_data();
+    void firstOpeningShowsWhatTheHostAnswered();
+    void onlyWhatIsSeenTakesThePointer();
 };
 
 void TestSettingsInWindow::panelLiesOverTheClockBetweenTheSidePieces()
@@ -185,6 +193,96 @@ void TestSettingsInWindow::startUpRunsWithoutThePanelWhichTheGearBuilds()
     w.click(w.control("settings-btn"));
     QVERIFY(!panel->isOpen());
     QCOMPARE(w.settings->builtPanel(), panel);
+}
+
+void TestSettingsInWindow::firstOpeningShowsWhatTheHostAnswered_data()
+{
+    QTest::addColumn<bool>("keepAwake");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("answered"); // whether the host has told about the wake helper yet
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("power");
+    QTest::addColumn<QString>("helper");
+    const QString heldEn = ComputerTexts::heldEn();
+    const QString offEn = ComputerTexts::offEn();
+    const QString heldDe = ComputerTexts::heldDe();
+    const QString offDe = ComputerTexts::offDe();
+    QTest::newRow("en on installed") << true << true << true << "en" << heldEn << "Active";
+    QTest::newRow("en on missing") << true << false << true << "en" << heldEn << "Not installed";
+    QTest::newRow("en off installed") << false << true << true << "en" << offEn << "Active";
+    QTest::newRow("en off missing") << false << false << true << "en" << offEn << "Not installed";
+    QTest::newRow("de on installed") << true << true << true << "de" << heldDe << "Aktiv";
+    QTest::newRow("de on missing") << true << false << true << "de" << heldDe << "Nicht installiert";
+    QTest::newRow("de off installed") << false << true << true << "de" << offDe << "Aktiv";
+    QTest::newRow("de off missing") << false << false << true << "de" << offDe << "Nicht installiert";
+    QTest::newRow("en on unanswered") << true << false << false << "en" << heldEn << "Checking…";
+    QTest::newRow("de off unanswered") << false << false << false << "de" << offDe << "Wird geprüft…";
+}
+
+// The host has answered before the panel is first opened: the panel built then shows those answers,
+// not the texts the sections start with.
+void TestSettingsInWindow::firstOpeningShowsWhatTheHostAnswered()
+{
+    QFETCH(bool, keepAwake);
+    QFETCH(bool, installed);
+    QFETCH(bool, answered);
+    QFETCH(QString, language);
+    QFETCH(QString, power);
+    QFETCH(QString, helper);
+    InterfaceStack w(
+        MONDAY_NOON,
+        [keepAwake](KeyValueStore& store) {
+            store.setValue(PreferenceStore::kPreventSleepKey, keepAwake ? u"true"_s : u"false"_s);
+        },
+        {language}, nullptr, false);
+    w.root()->show();
+    w.startCatalogue();
+    w.interface->init();
+    while (answered && w.bridge.answer(u"is_wake_helper_installed"_s, RecordingBridge::ok(installed))) { }
+    QCOMPARE(w.bridge.answer(u"prevent_sleep"_s, RecordingBridge::ok(u"held"_s)), keepAwake);
+
+    QTest::mouseClick(w.control("settings-btn"), Qt::LeftButton);
+    QVERIFY(w.settings->builtPanel());
+    QVERIFY(w.settings->builtPanel()->isOpen());
+    auto* status = w.control<QLabel>("power-status");
+    QCOMPARE(status->text(), power);
+    QCOMPARE(status->property("active").toBool(), keepAwake);
+    QCOMPARE(w.control<QLabel>("helper-status-text")->text(), helper);
+    QCOMPARE(w.control<QPushButton>("install-helper-btn")->text(),
+        w.i18n.translate()(installed ? u"uninstallHelper"_s : u"installHelper"_s, {}));
+}
+
+// The window's shape for the pointer: the clock, and the whole window while the editor's backdrop
+// covers it or an alarm rings; the see-through strips above and below the clock are left out.
+void TestSettingsInWindow::onlyWhatIsSeenTakesThePointer()
+{
+    Window w(MONDAY_NOON);
+    w.alarms->addAlarm(QJsonObject {{u"time"_s, u"12:01"_s},
+        {u"days"_s, QJsonArray {u"so"_s, u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s, u"sa"_s}}});
+    w.interface->init();
+    QSignalSpy changed(w.interface.get(), &Interface::visibleShapeChanged);
+    const QRect clock = w.interface->clockFace()->geometry();
+    const QRegion whole(w.root()->rect());
+    QCOMPARE(w.interface->visibleShape(), QRegion(clock));
+    QVERIFY(!w.interface->visibleShape().contains(QPoint(350, clock.top() - 10)));
+    QVERIFY(!w.interface->visibleShape().contains(QPoint(350, clock.bottom() + 10)));
+
+    w.click(w.control("settings-btn"));
+    w.click(w.control("add-alarm-btn"));
+    QCOMPARE(w.interface->visibleShape(), whole);
+    QVERIFY(!changed.isEmpty());
+    changed.clear();
+    w.click(w.control("close-modal"));
+    QCOMPARE(w.interface->visibleShape(), QRegion(clock));
+    QVERIFY(!changed.isEmpty());
+
+    changed.clear();
+    w.clock.advance(61'000);
+    QVERIFY(w.interface->overlay()->isShown());
+    QCOMPARE(w.interface->visibleShape(), whole);
+    QVERIFY(!changed.isEmpty());
+    QTest::keyClick(w.root(), Qt::Key_Escape);
+    QCOMPARE(w.interface->visibleShape(), QRegion(clock));
 }
 
 QTEST_MAIN(TestSettingsInWindow)

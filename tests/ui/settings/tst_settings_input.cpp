@@ -1,12 +1,16 @@
 // The settings panel and the alarm editor driven as a person drives them: clicks, typing and wheel
 // turns sent to the window at the places a person would use, and what ends up stored.
 #include "tests/ui/settings/SettingsWindow.h"
+#include "ui/clock/RingingOverlay.h"
+#include "ui/clock/WindowMessage.h"
 #include "ui/settings/AlarmEditorDialog.h"
 #include "ui/settings/AlarmListView.h"
 #include "ui/settings/SleepModeSection.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -85,6 +89,13 @@ private slots:
     void confirmingTheShownLanguageChangesNothing();
 
     void germanFadeCaptionLeavesTheVolumeSliderItsRoom();
+
+    void messageNeverStandsBeforeStop_data();
+    void messageNeverStandsBeforeStop();
+
+    void editorOpensALongLabelAtItsStart();
+    void snoozeMinutesFollowTheSnoozeSwitch_data();
+    void snoozeMinutesFollowTheSnoozeSwitch();
 };
 
 void TestSettingsInput::nightTimeIsCompletedOrRestoredOnLeaving_data()
@@ -393,6 +404,152 @@ void TestSettingsInput::germanFadeCaptionLeavesTheVolumeSliderItsRoom()
     QCOMPARE(w.control<QAbstractButton>("fade-enabled")->text(), QStringLiteral("Langsam lauter werden"));
     QVERIFY2(slider->width() * 5 >= label->width() * 3,
         qPrintable(QStringLiteral("slider %1 px of %2 px").arg(slider->width()).arg(label->width())));
+}
+
+void TestSettingsInput::messageNeverStandsBeforeStop_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cause"); // "no day": Save with no day ticked; "refused": the approval refused
+    QTest::addColumn<bool>("escape"); // Escape instead of a click on Stop
+    QTest::addColumn<QString>("text");
+    const QString noDayEn = QStringLiteral("Please select at least one day.");
+    const QString noDayDe = QStringLiteral("Bitte mindestens einen Tag auswählen.");
+    const QString refusedEn = QStringLiteral("Nothing was changed: the administrator's approval was not given.");
+    const QString refusedDe
+        = QStringLiteral("Es wurde nichts geändert: Die Zustimmung des Administrators wurde nicht erteilt.");
+    QTest::newRow("en no day, Stop") << "en"
+                                     << "no day" << false << noDayEn;
+    QTest::newRow("en no day, Escape") << "en"
+                                       << "no day" << true << noDayEn;
+    QTest::newRow("en refused, Stop") << "en"
+                                      << "refused" << false << refusedEn;
+    QTest::newRow("en refused, Escape") << "en"
+                                        << "refused" << true << refusedEn;
+    QTest::newRow("de no day, Stop") << "de"
+                                     << "no day" << false << noDayDe;
+    QTest::newRow("de no day, Escape") << "de"
+                                       << "no day" << true << noDayDe;
+    QTest::newRow("de refused, Stop") << "de"
+                                      << "refused" << false << refusedDe;
+    QTest::newRow("de refused, Escape") << "de"
+                                        << "refused" << true << refusedDe;
+}
+
+// A message open in the window when the alarm starts ringing lies under the ringing clock: Stop and
+// Escape reach the alarm at once, and the message is still there to be answered afterwards.
+void TestSettingsInput::messageNeverStandsBeforeStop()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, cause);
+    QFETCH(bool, escape);
+    QFETCH(QString, text);
+    SettingsWindow w(QDateTime(QDate(2025, 3, 3), QTime(6, 59, 30)), {}, {language});
+    w.alarms->addAlarm(QJsonObject {{QStringLiteral("time"), QStringLiteral("07:00")},
+        {QStringLiteral("days"),
+            QJsonArray {QStringLiteral("mo"), QStringLiteral("di"), QStringLiteral("mi"), QStringLiteral("do"),
+                QStringLiteral("fr"), QStringLiteral("sa"), QStringLiteral("so")}}});
+    settleHost(w.bridge, false);
+    QVERIFY(w.showActive());
+    w.openPanel();
+    if (cause == QStringLiteral("no day")) {
+        w.click(w.control("add-alarm-btn"));
+        for (const char* day : {"day-mo", "day-di", "day-mi", "day-do", "day-fr"})
+            w.click(w.control(day));
+        w.click(w.control("save-alarm"));
+    } else {
+        auto* install = w.control<QPushButton>("install-helper-btn");
+        w.control<QScrollArea>("settings-scroll")->ensureWidgetVisible(install);
+        w.click(install);
+        QVERIFY(w.bridge.answer(QStringLiteral("install_wake_helper"),
+            RecordingBridge::failure(QStringLiteral("Installation canceled by the user."))));
+        settleHost(w.bridge, false);
+    }
+    WindowMessage* message = w.interface->message();
+    QVERIFY(message->isOpen());
+    QCOMPARE(message->text(), text);
+    QVERIFY(!w.root()->findChild<QDialog*>());
+
+    w.clock.advance(31'000);
+    RingingOverlay* overlay = w.interface->overlay();
+    QVERIFY(overlay->isShown());
+    auto* stop = overlay->findChild<QPushButton*>(QStringLiteral("dismiss-btn"));
+    QCOMPARE(w.root()->childAt(w.at(stop)), stop);
+    if (escape)
+        w.key(Qt::Key_Escape);
+    else
+        w.click(stop);
+    QVERIFY(!overlay->isShown());
+    QVERIFY(!w.sound.playing);
+
+    // The message waits for its answer; answering it leaves the panel as it was.
+    QVERIFY(message->isOpen());
+    const bool panelOpen = w.panel->isOpen();
+    w.click(w.control("message-ok"));
+    QVERIFY(!message->isOpen());
+    QCOMPARE(w.panel->isOpen(), panelOpen);
+}
+
+// The field shows the label's first words (its cursor at the start), not its end.
+void TestSettingsInput::editorOpensALongLabelAtItsStart()
+{
+    SettingsWindow w(MONDAY_0830);
+    const QString label
+        = QStringLiteral("Early run along the river before the long Monday meeting with the whole team");
+    w.alarms->addAlarm(
+        QJsonObject {{QStringLiteral("time"), QStringLiteral("06:00")}, {QStringLiteral("label"), label}});
+    w.panel->alarmList().renderAlarms();
+    QVERIFY(w.showActive());
+    w.openPanel();
+    w.click(w.control("alarm-info"));
+    QVERIFY(w.panel->editor().isOpen());
+    auto* field = w.control<QLineEdit>("alarm-label");
+    QCOMPARE(field->text(), label);
+    QVERIFY(field->fontMetrics().horizontalAdvance(label) > field->width());
+    QCOMPARE(field->cursorPosition(), 0);
+    QVERIFY(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < field->width() / 4);
+}
+
+void TestSettingsInput::snoozeMinutesFollowTheSnoozeSwitch_data()
+{
+    QTest::addColumn<bool>("stored"); // the snooze of the alarm opened in the editor
+    QTest::newRow("opened with snooze on") << true;
+    QTest::newRow("opened with snooze off") << false;
+}
+
+// Minutes only count while Snooze is on: while it is off they can be neither typed nor turned.
+void TestSettingsInput::snoozeMinutesFollowTheSnoozeSwitch()
+{
+    QFETCH(bool, stored);
+    SettingsWindow w(MONDAY_0830);
+    w.alarms->addAlarm(QJsonObject {{QStringLiteral("time"), QStringLiteral("06:00")},
+        {QStringLiteral("snooze"), QJsonObject {{QStringLiteral("enabled"), stored}}}});
+    w.panel->alarmList().renderAlarms();
+    QVERIFY(w.showActive());
+    w.openPanel();
+    w.click(w.control("alarm-info"));
+    auto* snooze = w.control<QCheckBox>("snooze-enabled");
+    auto* minutes = w.control<QSpinBox>("snooze-duration");
+    w.control<QScrollArea>("modal-scroll")->ensureWidgetVisible(minutes);
+    QCOMPARE(snooze->isChecked(), stored);
+    QCOMPARE(minutes->isEnabled(), stored);
+
+    w.click(snooze);
+    QCOMPARE(minutes->isEnabled(), !stored);
+    if (stored) {
+        // Off now: a click and typing leave the minutes as they were.
+        const int before = minutes->value();
+        w.click(minutes);
+        w.key(Qt::Key_Backspace);
+        w.type(QStringLiteral("3"));
+        w.key(Qt::Key_Up);
+        QCOMPARE(minutes->value(), before);
+    }
+    w.click(snooze);
+    QCOMPARE(minutes->isEnabled(), stored);
+    // A new alarm starts with Snooze on, and its minutes can be set.
+    w.click(w.control("close-modal"));
+    w.click(w.control("add-alarm-btn"));
+    QVERIFY(minutes->isEnabled());
 }
 
 QTEST_MAIN(TestSettingsInput)
