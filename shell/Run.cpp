@@ -44,10 +44,16 @@ int run()
     QApplication::setApplicationVersion(context.version);
     QApplication::setDesktopFileName(context.identifier);
 
-    SingleInstance instance(SingleInstance::defaultPath());
-    if (!instance.claim()) {
+    SingleInstance instance(SingleInstance::forSettingsFile(KeyValueStore::defaultFileName()));
+    switch (instance.claim()) {
+    case SingleInstance::Claim::HandedOver:
         qCWarning(lcShell).noquote() << "Lerchruf is already running; brought it to the front";
         return 0;
+    case SingleInstance::Claim::Refused:
+        qCWarning(lcShell).noquote() << "Lerchruf is already running on the same settings; could not reach it";
+        return 0;
+    case SingleInstance::Claim::Running:
+        break;
     }
 
     SystemClock clock;

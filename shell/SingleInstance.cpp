@@ -5,12 +5,14 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -96,25 +98,72 @@ private:
     int m_fd = -1;
 };
 
-} // namespace
-
-QString SingleInstance::defaultPath()
+// The settings file with links, ".", ".." and doubled or trailing slashes resolved, so that every
+// way of naming it gives the same text. A file not there yet: its nearest existing folder resolved
+// and the rest appended. The folder is made first (the first save would make it anyway).
+QString canonicalSettingsFile(const QString& settingsFile)
 {
-    // Instances that share a settings store clash; ones with different stores (e.g. a test with
-    // its own XDG_CONFIG_HOME) do not. The name and folder are the ones earlier versions listened
-    // on, so that a start of this version finds an older instance still running.
-    const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QByteArray hash = QCryptographicHash::hash(store.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return u"%1/lerchruf-%2-%3"_s.arg(QDir::cleanPath(QDir::tempPath())).arg(getuid()).arg(QString::fromLatin1(hash));
+    const QFileInfo file(QDir::cleanPath(QFileInfo(settingsFile).absoluteFilePath()));
+    QDir().mkpath(file.absolutePath());
+    if (const QString resolved = file.canonicalFilePath(); !resolved.isEmpty())
+        return resolved;
+    QString existing = file.absolutePath();
+    QStringList below {file.fileName()};
+    while (QDir(existing).canonicalPath().isEmpty()) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return file.absoluteFilePath();
+        below.prepend(QFileInfo(existing).fileName());
+        existing = parent;
+    }
+    return QDir(QDir(existing).canonicalPath()).filePath(below.join(u'/'));
 }
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+// $XDG_RUNTIME_DIR when only this user can make entries in it: a folder (not a link) of this
+// user's with mode 0700. Empty otherwise.
+QString privateRuntimeFolder()
+{
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    if (folder.isEmpty())
+        return {};
+    struct stat status = {};
+    if (!folder.startsWith('/') || ::lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode)
+        || status.st_uid != ::geteuid() || (status.st_mode & 07777) != S_IRWXU) {
+        qCInfo(lcShell).noquote() << "The runtime folder" << QFile::decodeName(folder)
+                                  << "is not this user's private folder; later starts meet in the settings folder";
+        return {};
+    }
+    return QDir::cleanPath(QFile::decodeName(folder));
+}
+
+} // namespace
+
+SingleInstance::Rendezvous SingleInstance::forSettingsFile(const QString& settingsFile)
+{
+    const QString canonical = canonicalSettingsFile(settingsFile);
+    QString folder = privateRuntimeFolder();
+    if (folder.isEmpty())
+        folder = QFileInfo(canonical).absolutePath();
+    const QByteArray hash = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return {u"%1/lerchruf-%2"_s.arg(folder, QString::fromLatin1(hash)), canonical + u".instance"_s};
+}
+
+SingleInstance::SingleInstance(const Rendezvous& rendezvous, QObject* parent)
+    : SingleInstance(rendezvous.socketPath, rendezvous.lockPath, parent)
+{ }
+
+SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* parent)
     : QObject(parent)
     , m_path(std::move(socketPath))
+    , m_lockPath(std::move(lockPath))
 { }
 
 SingleInstance::~SingleInstance()
 {
+    const auto releaseLock = qScopeGuard([this] {
+        if (m_lockFd >= 0)
+            ::close(m_lockFd); // lets go of the settings lock; the lock file stays
+    });
     std::vector<int> clients;
     for (const auto& [client, entry] : m_clients)
         clients.push_back(client);
@@ -132,29 +181,54 @@ SingleInstance::~SingleInstance()
         ::unlink(path.constData());
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim()
 {
     const QByteArray path = QFile::encodeName(m_path);
     sockaddr_un address {};
-    if (path.isEmpty() || !toAddress(path + QByteArray(kPrivateSuffixBytes, 'x'), address)) {
-        qCWarning(lcShell).noquote()
-            << "The instance socket path is too long; running without the single-instance check:" << m_path;
-        return true;
+    const bool socketUsable = !path.isEmpty() && toAddress(path + QByteArray(kPrivateSuffixBytes, 'x'), address);
+    std::optional<ClaimLock> claimLock;
+    if (socketUsable)
+        claimLock.emplace(path);
+
+    if (!m_lockPath.isEmpty()) {
+        switch (lockSettings()) {
+        case Lock::Held:
+            break;
+        case Lock::Busy: {
+            // Another instance runs on this settings file: it is asked to come to the front, and this
+            // one does not run, whether it answers or not.
+            dev_t staleDevice = 0;
+            ino_t staleInode = 0;
+            if (socketUsable && probe(&staleDevice, &staleInode) == Probe::Answered)
+                return Claim::HandedOver;
+            qCWarning(lcShell).noquote() << "Another Lerchruf holds" << m_lockPath << "but does not answer at"
+                                         << m_path;
+            return Claim::Refused;
+        }
+        case Lock::Unusable:
+            break;
+        }
     }
-    const ClaimLock lock(path);
-    // Without the lock, a competitor may link its socket between our probe and our link; the next
-    // round finds it.
+    if (!socketUsable) {
+        warnUnguarded(u"the instance socket path is too long: "_s + m_path);
+        return Claim::Running;
+    }
+    // Without the claim lock, a competitor may link its socket between our probe and our link;
+    // the next round finds it.
     for (int round = 0; round < 3; ++round) {
         dev_t staleDevice = 0;
         ino_t staleInode = 0;
         switch (probe(&staleDevice, &staleInode)) {
         case Probe::Answered:
-            return false;
+            // An instance that listens without the settings lock (its folder was read-only then).
+            if (m_lockFd >= 0) {
+                ::close(m_lockFd);
+                m_lockFd = -1;
+            }
+            return Claim::HandedOver;
         case Probe::NotOurs:
-            qCWarning(lcShell).noquote()
-                << "The instance socket path is taken by something else; running without the single-instance check:"
-                << m_path;
-            return true;
+            warnUnguarded(u"the instance socket path is taken by something else: "_s + m_path);
+            return Claim::Running;
         case Probe::Nobody:
             break;
         }
@@ -164,20 +238,53 @@ bool SingleInstance::claim()
             ::unlink(path.constData());
         switch (listenAtPath()) {
         case Listen::Listening:
-            return true;
+            return Claim::Running;
         case Listen::Taken:
             continue;
         case Listen::Failed: {
             const QString why = systemError();
-            qCWarning(lcShell).noquote() << "Could not listen for later starts at" << m_path << "-" << why
-                                         << "; running without the single-instance check";
-            return true;
+            warnUnguarded(u"could not listen at "_s + m_path + u" - "_s + why);
+            return Claim::Running;
         }
         }
     }
-    qCWarning(lcShell).noquote() << "The instance socket keeps changing; running without the single-instance check:"
-                                 << m_path;
-    return true;
+    warnUnguarded(u"the instance socket keeps changing: "_s + m_path);
+    return Claim::Running;
+}
+
+SingleInstance::Lock SingleInstance::lockSettings()
+{
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    QString why;
+    struct stat status = {};
+    if (fd < 0) {
+        why = systemError();
+    } else if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        why = u"not a file of this user's"_s;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m_lockFd = fd;
+        return Lock::Held;
+    } else if (errno == EWOULDBLOCK) {
+        ::close(fd);
+        return Lock::Busy;
+    } else {
+        why = systemError();
+    }
+    if (fd >= 0)
+        ::close(fd);
+    qCWarning(lcShell).noquote() << "Could not lock" << m_lockPath << "-" << why
+                                 << "; only the instance socket keeps a second start out";
+    return Lock::Unusable;
+}
+
+void SingleInstance::warnUnguarded(const QString& why) const
+{
+    if (m_lockFd >= 0) {
+        qCWarning(lcShell).noquote() << "Later starts cannot bring this window to the front:" << why;
+    } else {
+        qCWarning(lcShell).noquote() << "Running without the single-instance check:" << why;
+    }
 }
 
 SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInode) const
