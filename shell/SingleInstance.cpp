@@ -3,16 +3,20 @@
 #include "shell/ShellLog.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,9 +28,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray kActivate = QByteArrayLiteral("activate\n");
+const QByteArray kActivate = QByteArrayLiteral("activate");
+const QByteArray kFront = QByteArrayLiteral("front");
+const QByteArray kBehind = QByteArrayLiteral("behind");
 // A peer that sends more than this without the request is not one of ours.
-constexpr qsizetype kMaxRequestBytes = 64;
+constexpr qsizetype kMaxRequestBytes = 512;
+// How long a later start waits for the running instance's answer: it waits itself for the window
+// system (see HostWindow::activate).
+constexpr int kAnswerWaitMs = 8000;
 constexpr int kListenBacklog = 8;
 // The private folder's suffix and the socket's name inside it: the path must leave room for them.
 constexpr std::size_t kPrivateSuffixBytes = sizeof(".XXXXXX/s") - 1;
@@ -61,6 +70,43 @@ bool toAddress(const QByteArray& path, sockaddr_un& address)
         return false;
     std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
     return true;
+}
+
+// An activation token is printable ASCII without blanks (it travels as one word on one line).
+bool isTokenText(const QByteArray& token)
+{
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+// Reads the running instance's one-line answer, waiting up to kAnswerWaitMs.
+std::optional<SingleInstance::Activation> readAnswer(int fd)
+{
+    QByteArray received;
+    QDeadlineTimer deadline(kAnswerWaitMs);
+    while (!received.contains('\n') && received.size() <= kMaxRequestBytes && !deadline.hasExpired()) {
+        pollfd wait {fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[128];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (got <= 0)
+            break;
+        received.append(buffer, got);
+    }
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0)
+        return std::nullopt; // an older instance, which answers nothing, or one that is stuck
+    const QByteArray line = received.left(end);
+    if (line == kFront)
+        return SingleInstance::Activation {true, {}};
+    if (line.startsWith(QByteArray(kBehind + ' ')))
+        return SingleInstance::Activation {false, QString::fromUtf8(line.mid(kBehind.size() + 1))};
+    return std::nullopt;
 }
 
 QString systemError()
@@ -181,8 +227,10 @@ SingleInstance::~SingleInstance()
         ::unlink(path.constData());
 }
 
-SingleInstance::Claim SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim(const QByteArray& activationToken)
 {
+    m_token = isTokenText(activationToken) && activationToken.size() < kMaxRequestBytes - 16 ? activationToken
+                                                                                             : QByteArray();
     const QByteArray path = QFile::encodeName(m_path);
     sockaddr_un address {};
     const bool socketUsable = !path.isEmpty() && toAddress(path + QByteArray(kPrivateSuffixBytes, 'x'), address);
@@ -287,7 +335,7 @@ void SingleInstance::warnUnguarded(const QString& why) const
     }
 }
 
-SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInode) const
+SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInode)
 {
     const QByteArray path = QFile::encodeName(m_path);
     struct stat status = {};
@@ -304,7 +352,9 @@ SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInod
     Probe result = Probe::Answered;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         // A few bytes into an empty socket buffer: the send does not block.
-        (void)!::send(fd, kActivate.constData(), static_cast<std::size_t>(kActivate.size()), kSendFlags);
+        const QByteArray request = kActivate + (m_token.isEmpty() ? QByteArray() : ' ' + m_token) + '\n';
+        (void)!::send(fd, request.constData(), static_cast<std::size_t>(request.size()), kSendFlags);
+        m_answer = readAnswer(fd);
     } else if (errno == ECONNREFUSED) {
         // The file of an instance that died: nobody listens on it.
         *staleDevice = status.st_dev;
@@ -374,6 +424,7 @@ void SingleInstance::acceptPending()
         ::fcntl(client, F_SETFD, FD_CLOEXEC);
         ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
         Client& entry = m_clients[client];
+        entry.serial = ++m_clientSerial;
         entry.notifier = std::make_unique<QSocketNotifier>(client, QSocketNotifier::Read);
         connect(entry.notifier.get(), &QSocketNotifier::activated, this, [this, client] { readFrom(client); });
     }
@@ -388,16 +439,41 @@ void SingleInstance::readFrom(int client)
     const ssize_t got = ::read(client, buffer, sizeof buffer);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
         return;
-    if (got > 0)
-        found->second.received.append(buffer, got);
-    const QByteArray& received = found->second.received;
-    const bool asked = received.contains(kActivate.trimmed());
-    // The request arrived, the peer hung up, or it sends something else: done with it.
-    if (asked || got <= 0 || received.size() > kMaxRequestBytes) {
+    Client& entry = found->second;
+    if (got > 0 && !entry.asked)
+        entry.received.append(buffer, got);
+    // The peer hung up or sends something else: done with it. (A peer that has asked and waits
+    // for the answer stays until it is answered.)
+    if (got <= 0 || entry.received.size() > kMaxRequestBytes) {
         closeClient(client);
-        if (asked && m_activate)
-            m_activate();
+        return;
     }
+    const qsizetype end = entry.received.indexOf('\n');
+    if (entry.asked || end < 0)
+        return;
+    const QByteArray line = entry.received.left(end);
+    if (line != kActivate && !line.startsWith(QByteArray(kActivate + ' '))) {
+        closeClient(client);
+        return;
+    }
+    entry.asked = true;
+    const QByteArray token = line.mid(kActivate.size() + 1);
+    const quint64 serial = entry.serial;
+    Answer answer = [self = QPointer<SingleInstance>(this), client, serial](const Activation& activation) {
+        if (!self)
+            return;
+        const auto waiting = self->m_clients.find(client);
+        if (waiting == self->m_clients.end() || waiting->second.serial != serial)
+            return; // it has gone
+        QByteArray reply = activation.front ? kFront : kBehind + ' ' + activation.reason.toUtf8().replace('\n', ' ');
+        reply.append('\n');
+        (void)!::send(client, reply.constData(), static_cast<std::size_t>(reply.size()), kSendFlags);
+        self->closeClient(client);
+    };
+    if (m_activate)
+        m_activate(isTokenText(token) ? token : QByteArray(), std::move(answer));
+    else
+        answer({false, u"the running instance has no window to bring forward"_s});
 }
 
 void SingleInstance::closeClient(int client)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 
 class QSocketNotifier;
@@ -17,8 +18,9 @@ class QSocketNotifier;
 //   the instance. Whatever runtime and temporary folders the system gives a start, two starts on
 //   one settings file meet at this lock, and the later one does not run.
 // - The rendezvous: a Unix domain socket on which the running instance listens, so that a later
-//   start can ask it to come to the front ("activate\n"). It lives where only this user can make
-//   entries: $XDG_RUNTIME_DIR when that is this user's folder with mode 0700, else the settings
+//   start can ask it to come to the front ("activate [token]\n") and hear whether it came
+//   ("front\n", or "behind <reason>\n"). It lives where only this user can make entries:
+//   $XDG_RUNTIME_DIR when that is this user's folder with mode 0700, else the settings
 //   folder itself; its name comes from the canonical settings path.
 //
 // The socket file is the user's only (mode 0700, created inside a private folder and linked into
@@ -63,12 +65,28 @@ public:
         HandedOver, // another instance answered and has been asked to come to the front
         Refused // another instance holds the settings lock but could not be reached
     };
-    Claim claim();
+    // activationToken: passed on to the running instance (see onActivationRequest).
+    Claim claim(const QByteArray& activationToken = {});
     bool isListening() const { return m_listener >= 0; }
     bool holdsSettingsLock() const { return m_lockFd >= 0; }
 
-    // Runs when a later start asks this instance to come to the front.
-    void onActivationRequest(std::function<void()> activate) { m_activate = std::move(activate); }
+    // Whether the running instance's window came to the front when a later start asked, or why not.
+    struct Activation
+    {
+        bool front = false;
+        QString reason;
+    };
+    using Answer = std::function<void(const Activation&)>;
+    // Runs when a later start asks this instance to come to the front, with the activation token
+    // that start was given by the desktop (XDG_ACTIVATION_TOKEN; empty when none). The later start
+    // waits for the answer (up to 8 s), so it must be given within a few seconds, once.
+    void onActivationRequest(std::function<void(const QByteArray& token, Answer answer)> activate)
+    {
+        m_activate = std::move(activate);
+    }
+    // After Claim::HandedOver: what the running instance answered; none when it did not answer
+    // in time or is of a version that does not answer.
+    const std::optional<Activation>& answer() const { return m_answer; }
 
 private:
     enum class Probe
@@ -77,7 +95,7 @@ private:
         Nobody,
         NotOurs
     };
-    Probe probe(dev_t* staleDevice, ino_t* staleInode) const;
+    Probe probe(dev_t* staleDevice, ino_t* staleInode);
     enum class Listen
     {
         Listening,
@@ -101,6 +119,8 @@ private:
     {
         std::unique_ptr<QSocketNotifier> notifier;
         QByteArray received;
+        quint64 serial = 0;
+        bool asked = false;
     };
 
     QString m_path;
@@ -111,5 +131,8 @@ private:
     ino_t m_inode = 0;
     std::unique_ptr<QSocketNotifier> m_listenNotifier;
     std::map<int, Client> m_clients;
-    std::function<void()> m_activate;
+    std::function<void(const QByteArray&, Answer)> m_activate;
+    quint64 m_clientSerial = 0;
+    QByteArray m_token;
+    std::optional<Activation> m_answer;
 };

@@ -41,9 +41,10 @@ int main(int argc, char** argv)
     case SingleInstance::Claim::Running:
         break;
     }
-    instance.onActivationRequest([] {
+    instance.onActivationRequest([](const QByteArray&, const SingleInstance::Answer& answer) {
         std::puts("activated");
         std::fflush(stdout);
+        answer({true, {}});
     });
     std::puts(instance.isListening() ? "listening" : instance.holdsSettingsLock() ? "locked" : "unguarded");
     std::fflush(stdout);
