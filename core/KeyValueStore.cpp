@@ -95,22 +95,35 @@ KeyValueStore::KeyValueStore(const QString& iniFilePath)
 
 KeyValueStore::~KeyValueStore() = default;
 
+namespace {
+
+std::unique_ptr<QSettings> openDefaultSettings()
+{
+    // The native format is an INI file named "<application>.conf" under $XDG_CONFIG_HOME/<organization>
+    // on Linux (IniFormat would name it ".ini"), and the preferences domain on macOS, where an
+    // organization with a dot is taken as the domain: "de.feinkram.Lerchruf".
+#ifdef Q_OS_MACOS
+    const QString organization = u"feinkram.de"_s;
+#else
+    const QString organization = u"feinkram"_s;
+#endif
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, u"Lerchruf"_s);
+}
+
+} // namespace
+
+QString KeyValueStore::defaultFileName()
+{
+    return openDefaultSettings()->fileName();
+}
+
 void KeyValueStore::open()
 {
     if (!m_path.isEmpty()) {
         clearStaleEmptyLock(m_path);
         m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
     } else {
-        // The native format is an INI file named "<application>.conf" under $XDG_CONFIG_HOME/<organization>
-        // on Linux (IniFormat would name it ".ini"), and the preferences domain on macOS, where an
-        // organization with a dot is taken as the domain: "de.feinkram.Lerchruf".
-#ifdef Q_OS_MACOS
-        const QString organization = u"feinkram.de"_s;
-#else
-        const QString organization = u"feinkram"_s;
-#endif
-        m_settings
-            = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, organization, u"Lerchruf"_s);
+        m_settings = openDefaultSettings();
         clearStaleEmptyLock(m_settings->fileName());
     }
     m_settings->setFallbacksEnabled(false);

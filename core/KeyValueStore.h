@@ -27,6 +27,9 @@ public:
     // The store of the running application (organization "feinkram", domain "feinkram.de",
     // application "Lerchruf").
     static std::unique_ptr<KeyValueStore> openDefault();
+    // The backing file openDefault() uses, as written (not made canonical), without opening it or
+    // touching its lock.
+    static QString defaultFileName();
     // An INI file at the given path; used by tests with a temporary file. An empty path opens the
     // default store, as openDefault() does.
     explicit KeyValueStore(const QString& iniFilePath);

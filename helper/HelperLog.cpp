@@ -1,6 +1,7 @@
 #include "helper/HelperLog.h"
 
 #include "base/Clock.h"
+#include "base/Result.h"
 #include "helper/HelperLogging.h"
 #include "schedule/NoFollowFile.h"
 
@@ -59,6 +60,26 @@ OpenedLog openLog(int folderFd, const QByteArray& name, uid_t ownerUid)
     return result;
 }
 
+// Puts the log at the old file's name. rename() replaces a file, a link (not what it leads to) or
+// a fifo standing there; a folder it cannot replace is removed when it is empty. A folder with
+// something in it is another user's to empty, not ours: the rotation fails then, with the reason.
+Result<> rotate(int folderFd, const QByteArray& name, const QByteArray& oldName)
+{
+    if (::renameat(folderFd, name.constData(), folderFd, oldName.constData()) == 0)
+        return {};
+    const int error = errno;
+    struct stat standing
+    {
+    };
+    if (::fstatat(folderFd, oldName.constData(), &standing, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(standing.st_mode))
+        return Failure {errnoText(error)};
+    if (::unlinkat(folderFd, oldName.constData(), AT_REMOVEDIR) != 0)
+        return Failure {QFile::decodeName(oldName) + u" is a folder that is not empty"_s};
+    if (::renameat(folderFd, name.constData(), folderFd, oldName.constData()) != 0)
+        return Failure {errnoText(errno)};
+    return {};
+}
+
 } // namespace
 
 HelperLog::HelperLog(QString folder, QString fileName, uid_t ownerUid, const Clock& clock)
@@ -76,7 +97,8 @@ QString HelperLog::path() const
 bool HelperLog::write(const QString& event)
 {
     qCInfo(lcHelper).noquote() << event;
-    const QByteArray line = (m_clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s) + u' ' + event + u'\n').toUtf8();
+    const QString stamp = m_clock.now().toString(u"yyyy-MM-dd HH:mm:ss"_s) + u' ';
+    QByteArray line = (stamp + event + u'\n').toUtf8();
 
     const UniqueFd folder = openFolderNoFollow(m_folder);
     if (!folder.valid()) {
@@ -86,12 +108,19 @@ bool HelperLog::write(const QString& event)
     const QByteArray name = QFile::encodeName(m_fileName);
     OpenedLog log = openLog(folder.get(), name, m_ownerUid);
     if (log.fd.valid() && log.size > 0 && log.size + line.size() > kRotateBytes) {
-        const QByteArray oldName = name + ".1";
-        if (::renameat(folder.get(), name.constData(), folder.get(), oldName.constData()) != 0) {
-            qCWarning(lcHelper).noquote() << "Log rotation failed:" << path() << errnoText(errno);
-            return false;
+        if (const Result<> rotated = rotate(folder.get(), name, name + ".1"); rotated) {
+            log = openLog(folder.get(), name, m_ownerUid);
+        } else {
+            // The log keeps its bound and goes on: it starts afresh in place and says why, once for
+            // each time it has filled up.
+            const QString note = u"Log rotation failed: "_s + rotated.error() + u"; the older lines were dropped"_s;
+            qCWarning(lcHelper).noquote() << note << "-" << path();
+            if (::ftruncate(log.fd.get(), 0) != 0) {
+                qCWarning(lcHelper).noquote() << "Log write failed:" << path() << errnoText(errno);
+                return false;
+            }
+            line.prepend((stamp + note + u'\n').toUtf8());
         }
-        log = openLog(folder.get(), name, m_ownerUid);
     }
     if (!log.fd.valid()) {
         qCWarning(lcHelper).noquote() << "Log refused:" << path() << log.refusal;

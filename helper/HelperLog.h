@@ -19,7 +19,10 @@ class Clock;
 //
 // Before a line would take the file beyond kRotateBytes, the file is renamed to
 // "<fileName>.1", replacing the older one, and a fresh file is started: the log never takes
-// more than twice kRotateBytes on disk.
+// more than twice kRotateBytes on disk. Whatever another user put at "<fileName>.1" is replaced
+// without following it (a file, a link, a fifo) or removed (an empty folder); where it cannot be
+// (a folder with something in it), the file is emptied instead and its first line, like the
+// console, says that the older lines were dropped and why.
 class HelperLog
 {
 public:

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 HostWindow::HostWindow(const AppContext& context, SystemMove systemMove, QWidget* parent)
@@ -55,12 +57,51 @@ void HostWindow::centreOnScreen()
     move(available.x() + (available.width() - width()) / 2, available.y() + (available.height() - height()) / 2);
 }
 
-void HostWindow::activate()
+void HostWindow::activate(const QByteArray& activationToken, Activated done)
 {
     if (isMinimized())
         showNormal();
-    raise();
-    activateWindow();
+    QWindow* window = windowHandle();
+    if (!window || !isVisible()) {
+        done(false, u"its window is not shown"_s);
+        return;
+    }
+    const bool wayland = QGuiApplication::platformName().startsWith(u"wayland"_s);
+    if (wayland) {
+        // The compositor decides (xdg-activation). Qt's Wayland plugin takes the token of the
+        // start that asks from XDG_ACTIVATION_TOKEN and clears it; without one it asks the
+        // compositor for a token of its own. Raising is for X11 only.
+        if (!activationToken.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+        window->requestActivate();
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    } else {
+        raise();
+        activateWindow();
+    }
+    if (window->isActive()) {
+        done(true, {});
+        return;
+    }
+    const QString refused = !wayland ? u"the window manager kept it behind"_s
+        : activationToken.isEmpty()  ? u"the compositor kept it behind (this start came without an activation token)"_s
+                                     : u"the compositor kept it behind"_s;
+    // Whichever comes first: the window becomes active, or the wait ends.
+    auto* wait = new QTimer(this);
+    wait->setSingleShot(true);
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    const auto finish = [wait, watch, done = std::move(done), refused](bool front) {
+        QObject::disconnect(*watch);
+        wait->stop();
+        wait->deleteLater();
+        done(front, front ? QString() : refused);
+    };
+    *watch = connect(window, &QWindow::activeChanged, wait, [window, finish] {
+        if (window->isActive())
+            finish(true);
+    });
+    connect(wait, &QTimer::timeout, this, [finish] { finish(false); });
+    wait->start(kActivationWaitMs);
 }
 
 void HostWindow::close(Done done)

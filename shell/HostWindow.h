@@ -35,8 +35,13 @@ public:
     // Shows the interface's content in the window, as its child, without owning it: the content's
     // owner deletes it, and a window that goes first hands it back unparented.
     void setContent(QWidget* content);
-    // Brings the window to the front (a second start asked for it).
-    void activate();
+    // Asks the window system to bring the window to the front (a later start asked for it, with
+    // the activation token the desktop gave that start, or none) and tells, once the window is
+    // active or after kActivationWaitMs, whether it came to the front or why not. On Wayland only
+    // the compositor's activation is asked for, no X11 call.
+    using Activated = std::function<void(bool front, const QString& reason)>;
+    static constexpr int kActivationWaitMs = 3000;
+    void activate(const QByteArray& activationToken, Activated done);
     // Where the platform shows no menu bar (Linux): a right click on the content that no control
     // takes opens the menu bar's menus as a context menu (`context-menu`): the first menu's items
     // (About, Hide, Quit), then the other menus as submenus. The bar is asked for when the click

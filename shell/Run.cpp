@@ -44,15 +44,35 @@ int run()
     QApplication::setApplicationVersion(context.version);
     QApplication::setDesktopFileName(context.identifier);
 
-    SingleInstance instance(SingleInstance::defaultPath());
-    if (!instance.claim()) {
-        qCWarning(lcShell).noquote() << "Lerchruf is already running; brought it to the front";
+    // The token the desktop gave this start to bring a window of it to the front (xdg-activation).
+    const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
+    SingleInstance instance(SingleInstance::forSettingsFile(KeyValueStore::defaultFileName()));
+    switch (instance.claim(activationToken)) {
+    case SingleInstance::Claim::HandedOver:
+        if (const auto& answer = instance.answer(); answer && answer->front) {
+            qCWarning(lcShell).noquote() << "Lerchruf is already running; brought it to the front";
+        } else if (answer) {
+            qCWarning(lcShell).noquote() << "Lerchruf is already running; asked it to come to the front, but"
+                                         << answer->reason;
+        } else {
+            qCWarning(lcShell).noquote()
+                << "Lerchruf is already running; asked it to come to the front, without hearing whether it came";
+        }
         return 0;
+    case SingleInstance::Claim::Refused:
+        qCWarning(lcShell).noquote() << "Lerchruf is already running on the same settings; could not reach it";
+        return 0;
+    case SingleInstance::Claim::Running:
+        break;
     }
 
     SystemClock clock;
     HostWindow window(context);
-    instance.onActivationRequest([&window] { window.activate(); });
+    instance.onActivationRequest([&window](const QByteArray& token, SingleInstance::Answer answer) {
+        window.activate(token, [answer = std::move(answer)](bool front, const QString& reason) {
+            answer({front, reason});
+        });
+    });
 
     // 2. The menu bar in the system language, before any window shows. Failing here is fatal.
     const ProcessLauncher launcher;

@@ -3,14 +3,20 @@
 #include "shell/ShellLog.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,9 +28,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QByteArray kActivate = QByteArrayLiteral("activate\n");
+const QByteArray kActivate = QByteArrayLiteral("activate");
+const QByteArray kFront = QByteArrayLiteral("front");
+const QByteArray kBehind = QByteArrayLiteral("behind");
 // A peer that sends more than this without the request is not one of ours.
-constexpr qsizetype kMaxRequestBytes = 64;
+constexpr qsizetype kMaxRequestBytes = 512;
+// How long a later start waits for the running instance's answer: it waits itself for the window
+// system (see HostWindow::activate).
+constexpr int kAnswerWaitMs = 8000;
 constexpr int kListenBacklog = 8;
 // The private folder's suffix and the socket's name inside it: the path must leave room for them.
 constexpr std::size_t kPrivateSuffixBytes = sizeof(".XXXXXX/s") - 1;
@@ -59,6 +70,43 @@ bool toAddress(const QByteArray& path, sockaddr_un& address)
         return false;
     std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
     return true;
+}
+
+// An activation token is printable ASCII without blanks (it travels as one word on one line).
+bool isTokenText(const QByteArray& token)
+{
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+// Reads the running instance's one-line answer, waiting up to kAnswerWaitMs.
+std::optional<SingleInstance::Activation> readAnswer(int fd)
+{
+    QByteArray received;
+    QDeadlineTimer deadline(kAnswerWaitMs);
+    while (!received.contains('\n') && received.size() <= kMaxRequestBytes && !deadline.hasExpired()) {
+        pollfd wait {fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[128];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (got <= 0)
+            break;
+        received.append(buffer, got);
+    }
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0)
+        return std::nullopt; // an older instance, which answers nothing, or one that is stuck
+    const QByteArray line = received.left(end);
+    if (line == kFront)
+        return SingleInstance::Activation {true, {}};
+    if (line.startsWith(QByteArray(kBehind + ' ')))
+        return SingleInstance::Activation {false, QString::fromUtf8(line.mid(kBehind.size() + 1))};
+    return std::nullopt;
 }
 
 QString systemError()
@@ -96,25 +144,72 @@ private:
     int m_fd = -1;
 };
 
-} // namespace
-
-QString SingleInstance::defaultPath()
+// The settings file with links, ".", ".." and doubled or trailing slashes resolved, so that every
+// way of naming it gives the same text. A file not there yet: its nearest existing folder resolved
+// and the rest appended. The folder is made first (the first save would make it anyway).
+QString canonicalSettingsFile(const QString& settingsFile)
 {
-    // Instances that share a settings store clash; ones with different stores (e.g. a test with
-    // its own XDG_CONFIG_HOME) do not. The name and folder are the ones earlier versions listened
-    // on, so that a start of this version finds an older instance still running.
-    const QString store = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QByteArray hash = QCryptographicHash::hash(store.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return u"%1/lerchruf-%2-%3"_s.arg(QDir::cleanPath(QDir::tempPath())).arg(getuid()).arg(QString::fromLatin1(hash));
+    const QFileInfo file(QDir::cleanPath(QFileInfo(settingsFile).absoluteFilePath()));
+    QDir().mkpath(file.absolutePath());
+    if (const QString resolved = file.canonicalFilePath(); !resolved.isEmpty())
+        return resolved;
+    QString existing = file.absolutePath();
+    QStringList below {file.fileName()};
+    while (QDir(existing).canonicalPath().isEmpty()) {
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return file.absoluteFilePath();
+        below.prepend(QFileInfo(existing).fileName());
+        existing = parent;
+    }
+    return QDir(QDir(existing).canonicalPath()).filePath(below.join(u'/'));
 }
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent)
+// $XDG_RUNTIME_DIR when only this user can make entries in it: a folder (not a link) of this
+// user's with mode 0700. Empty otherwise.
+QString privateRuntimeFolder()
+{
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    if (folder.isEmpty())
+        return {};
+    struct stat status = {};
+    if (!folder.startsWith('/') || ::lstat(folder.constData(), &status) != 0 || !S_ISDIR(status.st_mode)
+        || status.st_uid != ::geteuid() || (status.st_mode & 07777) != S_IRWXU) {
+        qCInfo(lcShell).noquote() << "The runtime folder" << QFile::decodeName(folder)
+                                  << "is not this user's private folder; later starts meet in the settings folder";
+        return {};
+    }
+    return QDir::cleanPath(QFile::decodeName(folder));
+}
+
+} // namespace
+
+SingleInstance::Rendezvous SingleInstance::forSettingsFile(const QString& settingsFile)
+{
+    const QString canonical = canonicalSettingsFile(settingsFile);
+    QString folder = privateRuntimeFolder();
+    if (folder.isEmpty())
+        folder = QFileInfo(canonical).absolutePath();
+    const QByteArray hash = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return {u"%1/lerchruf-%2"_s.arg(folder, QString::fromLatin1(hash)), canonical + u".instance"_s};
+}
+
+SingleInstance::SingleInstance(const Rendezvous& rendezvous, QObject* parent)
+    : SingleInstance(rendezvous.socketPath, rendezvous.lockPath, parent)
+{ }
+
+SingleInstance::SingleInstance(QString socketPath, QString lockPath, QObject* parent)
     : QObject(parent)
     , m_path(std::move(socketPath))
+    , m_lockPath(std::move(lockPath))
 { }
 
 SingleInstance::~SingleInstance()
 {
+    const auto releaseLock = qScopeGuard([this] {
+        if (m_lockFd >= 0)
+            ::close(m_lockFd); // lets go of the settings lock; the lock file stays
+    });
     std::vector<int> clients;
     for (const auto& [client, entry] : m_clients)
         clients.push_back(client);
@@ -132,29 +227,56 @@ SingleInstance::~SingleInstance()
         ::unlink(path.constData());
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim(const QByteArray& activationToken)
 {
+    m_token = isTokenText(activationToken) && activationToken.size() < kMaxRequestBytes - 16 ? activationToken
+                                                                                             : QByteArray();
     const QByteArray path = QFile::encodeName(m_path);
     sockaddr_un address {};
-    if (path.isEmpty() || !toAddress(path + QByteArray(kPrivateSuffixBytes, 'x'), address)) {
-        qCWarning(lcShell).noquote()
-            << "The instance socket path is too long; running without the single-instance check:" << m_path;
-        return true;
+    const bool socketUsable = !path.isEmpty() && toAddress(path + QByteArray(kPrivateSuffixBytes, 'x'), address);
+    std::optional<ClaimLock> claimLock;
+    if (socketUsable)
+        claimLock.emplace(path);
+
+    if (!m_lockPath.isEmpty()) {
+        switch (lockSettings()) {
+        case Lock::Held:
+            break;
+        case Lock::Busy: {
+            // Another instance runs on this settings file: it is asked to come to the front, and this
+            // one does not run, whether it answers or not.
+            dev_t staleDevice = 0;
+            ino_t staleInode = 0;
+            if (socketUsable && probe(&staleDevice, &staleInode) == Probe::Answered)
+                return Claim::HandedOver;
+            qCWarning(lcShell).noquote() << "Another Lerchruf holds" << m_lockPath << "but does not answer at"
+                                         << m_path;
+            return Claim::Refused;
+        }
+        case Lock::Unusable:
+            break;
+        }
     }
-    const ClaimLock lock(path);
-    // Without the lock, a competitor may link its socket between our probe and our link; the next
-    // round finds it.
+    if (!socketUsable) {
+        warnUnguarded(u"the instance socket path is too long: "_s + m_path);
+        return Claim::Running;
+    }
+    // Without the claim lock, a competitor may link its socket between our probe and our link;
+    // the next round finds it.
     for (int round = 0; round < 3; ++round) {
         dev_t staleDevice = 0;
         ino_t staleInode = 0;
         switch (probe(&staleDevice, &staleInode)) {
         case Probe::Answered:
-            return false;
+            // An instance that listens without the settings lock (its folder was read-only then).
+            if (m_lockFd >= 0) {
+                ::close(m_lockFd);
+                m_lockFd = -1;
+            }
+            return Claim::HandedOver;
         case Probe::NotOurs:
-            qCWarning(lcShell).noquote()
-                << "The instance socket path is taken by something else; running without the single-instance check:"
-                << m_path;
-            return true;
+            warnUnguarded(u"the instance socket path is taken by something else: "_s + m_path);
+            return Claim::Running;
         case Probe::Nobody:
             break;
         }
@@ -164,23 +286,56 @@ bool SingleInstance::claim()
             ::unlink(path.constData());
         switch (listenAtPath()) {
         case Listen::Listening:
-            return true;
+            return Claim::Running;
         case Listen::Taken:
             continue;
         case Listen::Failed: {
             const QString why = systemError();
-            qCWarning(lcShell).noquote() << "Could not listen for later starts at" << m_path << "-" << why
-                                         << "; running without the single-instance check";
-            return true;
+            warnUnguarded(u"could not listen at "_s + m_path + u" - "_s + why);
+            return Claim::Running;
         }
         }
     }
-    qCWarning(lcShell).noquote() << "The instance socket keeps changing; running without the single-instance check:"
-                                 << m_path;
-    return true;
+    warnUnguarded(u"the instance socket keeps changing: "_s + m_path);
+    return Claim::Running;
 }
 
-SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInode) const
+SingleInstance::Lock SingleInstance::lockSettings()
+{
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    QString why;
+    struct stat status = {};
+    if (fd < 0) {
+        why = systemError();
+    } else if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        why = u"not a file of this user's"_s;
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m_lockFd = fd;
+        return Lock::Held;
+    } else if (errno == EWOULDBLOCK) {
+        ::close(fd);
+        return Lock::Busy;
+    } else {
+        why = systemError();
+    }
+    if (fd >= 0)
+        ::close(fd);
+    qCWarning(lcShell).noquote() << "Could not lock" << m_lockPath << "-" << why
+                                 << "; only the instance socket keeps a second start out";
+    return Lock::Unusable;
+}
+
+void SingleInstance::warnUnguarded(const QString& why) const
+{
+    if (m_lockFd >= 0) {
+        qCWarning(lcShell).noquote() << "Later starts cannot bring this window to the front:" << why;
+    } else {
+        qCWarning(lcShell).noquote() << "Running without the single-instance check:" << why;
+    }
+}
+
+SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInode)
 {
     const QByteArray path = QFile::encodeName(m_path);
     struct stat status = {};
@@ -197,7 +352,9 @@ SingleInstance::Probe SingleInstance::probe(dev_t* staleDevice, ino_t* staleInod
     Probe result = Probe::Answered;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         // A few bytes into an empty socket buffer: the send does not block.
-        (void)!::send(fd, kActivate.constData(), static_cast<std::size_t>(kActivate.size()), kSendFlags);
+        const QByteArray request = kActivate + (m_token.isEmpty() ? QByteArray() : ' ' + m_token) + '\n';
+        (void)!::send(fd, request.constData(), static_cast<std::size_t>(request.size()), kSendFlags);
+        m_answer = readAnswer(fd);
     } else if (errno == ECONNREFUSED) {
         // The file of an instance that died: nobody listens on it.
         *staleDevice = status.st_dev;
@@ -267,6 +424,7 @@ void SingleInstance::acceptPending()
         ::fcntl(client, F_SETFD, FD_CLOEXEC);
         ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
         Client& entry = m_clients[client];
+        entry.serial = ++m_clientSerial;
         entry.notifier = std::make_unique<QSocketNotifier>(client, QSocketNotifier::Read);
         connect(entry.notifier.get(), &QSocketNotifier::activated, this, [this, client] { readFrom(client); });
     }
@@ -281,16 +439,41 @@ void SingleInstance::readFrom(int client)
     const ssize_t got = ::read(client, buffer, sizeof buffer);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
         return;
-    if (got > 0)
-        found->second.received.append(buffer, got);
-    const QByteArray& received = found->second.received;
-    const bool asked = received.contains(kActivate.trimmed());
-    // The request arrived, the peer hung up, or it sends something else: done with it.
-    if (asked || got <= 0 || received.size() > kMaxRequestBytes) {
+    Client& entry = found->second;
+    if (got > 0 && !entry.asked)
+        entry.received.append(buffer, got);
+    // The peer hung up or sends something else: done with it. (A peer that has asked and waits
+    // for the answer stays until it is answered.)
+    if (got <= 0 || entry.received.size() > kMaxRequestBytes) {
         closeClient(client);
-        if (asked && m_activate)
-            m_activate();
+        return;
     }
+    const qsizetype end = entry.received.indexOf('\n');
+    if (entry.asked || end < 0)
+        return;
+    const QByteArray line = entry.received.left(end);
+    if (line != kActivate && !line.startsWith(QByteArray(kActivate + ' '))) {
+        closeClient(client);
+        return;
+    }
+    entry.asked = true;
+    const QByteArray token = line.mid(kActivate.size() + 1);
+    const quint64 serial = entry.serial;
+    Answer answer = [self = QPointer<SingleInstance>(this), client, serial](const Activation& activation) {
+        if (!self)
+            return;
+        const auto waiting = self->m_clients.find(client);
+        if (waiting == self->m_clients.end() || waiting->second.serial != serial)
+            return; // it has gone
+        QByteArray reply = activation.front ? kFront : kBehind + ' ' + activation.reason.toUtf8().replace('\n', ' ');
+        reply.append('\n');
+        (void)!::send(client, reply.constData(), static_cast<std::size_t>(reply.size()), kSendFlags);
+        self->closeClient(client);
+    };
+    if (m_activate)
+        m_activate(isTokenText(token) ? token : QByteArray(), std::move(answer));
+    else
+        answer({false, u"the running instance has no window to bring forward"_s});
 }
 
 void SingleInstance::closeClient(int client)

@@ -19,6 +19,19 @@ Linux) platform=linux ;;
 *) fail "unsupported system: $(uname -s)" ;;
 esac
 
+# One install or uninstall at a time (install.sh takes the same lock): the second waits until the
+# first has ended, so each leaves the helper wholly installed or wholly removed. The lock lives in a
+# folder only root may write, on a descriptor kept open until this script ends; the kernel lets go
+# of it then, however the script ends. (flock(1) is Linux's; macOS has perl's flock instead.)
+readonly lock_file="/var/run/de.feinkram.lerchruf.wake-helper.lock"
+mkdir -p "$(dirname "$lock_file")"
+exec 9>>"$lock_file"
+if [ "$platform" = macos ]; then
+    perl -MFcntl=:flock -e 'open(my $lock, ">>&=", 9) or die "$!\n"; flock($lock, LOCK_EX) or die "$!\n"'
+else
+    flock 9
+fi
+
 # Stops and removes one installation: $1 label, $2 executable, $3 the folder the executable leads
 # to on macOS, with the daemon and its frameworks (none for the former installation).
 remove_installation() {

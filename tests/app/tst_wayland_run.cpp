@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -209,6 +210,42 @@ void TestWaylandRun::showsRingsAndStopsWithEscape()
         20000);
     if (const QByteArray keep = qgetenv("LERCHRUF_WAYLAND_SHOT"); !keep.isEmpty())
         QFile::copy(shot, QString::fromLocal8Bit(keep));
+
+    // A second start asks the running window to come to the front through the compositor, passing
+    // on its activation token, and says that it came only when it did: sway's tree shows the
+    // window focused exactly then. Behind an empty workspace, without a token or with one the
+    // compositor never gave, it stays behind, and the second start says so.
+    const auto secondStart = [&appEnvironment](const QString& token) {
+        QProcessEnvironment environment = appEnvironment;
+        if (!token.isEmpty())
+            environment.insert(u"XDG_ACTIVATION_TOKEN"_s, token);
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QStringLiteral(LERCHRUF_EXECUTABLE), {});
+        second.waitForFinished(30000);
+        return second.readAll();
+    };
+    const auto focused = [&] {
+        const auto tree = QJsonDocument::fromJson(run(u"swaymsg"_s, {u"-t"_s, u"get_tree"_s, u"-r"_s})).object();
+        const auto window = findWindow(tree);
+        return window && window->value(u"focused"_s).toBool();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(focused(), 20000);
+    QByteArray said = secondStart({});
+    QVERIFY2(said.contains("Lerchruf is already running; brought it to the front"), said.constData());
+    run(u"swaymsg"_s, {u"workspace"_s, u"2"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!focused(), 20000);
+    for (const QString& token : {QString(), u"not-given-by-the-compositor"_s}) {
+        said = secondStart(token);
+        QVERIFY2(said.contains("Lerchruf is already running; asked it to come to the front, but the compositor kept "
+                               "it behind"),
+            said.constData());
+        QVERIFY(!said.contains("brought it to the front"));
+        QVERIFY(!focused());
+    }
+    run(u"swaymsg"_s, {u"workspace"_s, u"1"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(focused(), 20000);
 
     // The alarm rings, and its sound reaches the test sink.
     QVERIFY2(waitForLine("Triggering alarm: Wake up", 100000), console.constData());

@@ -30,6 +30,7 @@ manifest=$3
 
 failures=0
 race_rounds=20 # installs per platform with a link swapped in and out meanwhile
+overlap_rounds=20 # installs and uninstalls per platform started at the same moment
 check() { # description, command...
     local description=$1
     shift
@@ -85,6 +86,14 @@ echo "$name $*" >>/tmp/calls.log
 if [ -e "/stubs/fail-$name" ] && { [ ! -s "/stubs/fail-$name" ] || grep -qx -- "$1" "/stubs/fail-$name"; }; then
     echo "$name: simulated failure" >&2
     exit 1
+fi
+if [ "$name" = systemctl ]; then
+    # Enabled units as files under /tmp/systemd-enabled, so that a test can see what stays enabled.
+    mkdir -p /tmp/systemd-enabled
+    case "$1" in
+    enable) touch "/tmp/systemd-enabled/$2" ;;
+    disable) rm -f "/tmp/systemd-enabled/${!#}" ;;
+    esac
 fi
 if [ "$name" = launchctl ]; then
     mkdir -p /tmp/launchd /tmp/launchd-disabled
@@ -328,6 +337,62 @@ launchctl bootstrap system /Library/LaunchDaemons/de.feinkram.lerchruf.wake-help
             same "1 install.sh: the daemon's frameworks are not found at: $helpers/../../Frameworks" "$status $err"
         mv "$root$app/Contents/Frameworks.away" "$root$app/Contents/Frameworks"
     fi
+
+    # An install and an uninstall started at the same moment (the person clicks one, then the
+    # other, or two windows do): both succeed, one after the other, so the helper ends up wholly
+    # installed (its files, the service enabled or loaded, the host check agreeing) or wholly
+    # removed, never half of each.
+    whole_installed="$(sorted "$installed_files
+666 f root $data_dir/schedule.json") service on true"
+    whole_removed="1777 d root $data_dir
+666 f root $data_dir/schedule.json service off false"
+    service_state() {
+        if [ "$platform" = linux ]; then
+            [ -e "$root/tmp/systemd-enabled/de.feinkram.lerchruf.wake-helper.service" ]
+        else
+            [ -e "$root/tmp/launchd/de.feinkram.lerchruf.wake-helper" ]
+        fi && echo "service on" || echo "service off"
+    }
+    broken=""
+    ends=(0 0)
+    started=$SECONDS
+    for ((round = 1; round <= overlap_rounds; round++)); do
+        if ((round % 2)); then
+            # The uninstall starts once the install is placing its files.
+            in_root bash "$helpers/install.sh" "$helpers" >/dev/null 2>"$work/err-install" &
+            installer=$!
+            while kill -0 "$installer" 2>/dev/null && ! compgen -G "$root/usr/local/bin/LerchrufWakeHelper.*" >/dev/null \
+                && ! compgen -G "$root/Library/Application Support/Lerchruf/WakeHelper.*" >/dev/null; do
+                sleep 0.005 # between looks, to leave the processor to the install
+            done
+            in_root bash "$helpers/uninstall.sh" >/dev/null 2>"$work/err-uninstall" &
+            uninstaller=$!
+        else
+            in_root bash "$helpers/uninstall.sh" >/dev/null 2>"$work/err-uninstall" &
+            uninstaller=$!
+            in_root bash "$helpers/install.sh" "$helpers" >/dev/null 2>"$work/err-install" &
+            installer=$!
+        fi
+        wait "$installer"
+        install_status=$?
+        wait "$uninstaller"
+        uninstall_status=$?
+        state="$(files "${areas[@]}") $(service_state) $(installed)"
+        if [ "$install_status $uninstall_status" != "0 0" ]; then
+            broken="round $round: install $install_status ($(<"$work/err-install")), uninstall $uninstall_status ($(<"$work/err-uninstall"))"
+            break
+        elif [ "$state" = "$whole_installed" ]; then
+            ends[0]=$((ends[0] + 1))
+        elif [ "$state" = "$whole_removed" ]; then
+            ends[1]=$((ends[1] + 1))
+        else
+            broken="round $round: left $state"
+            break
+        fi
+    done
+    echo "         $platform: ${ends[0]} ended installed, ${ends[1]} ended removed ($((SECONDS - started)) s)"
+    check "$platform: an install and an uninstall at the same moment leave the helper whole or gone" same "" "$broken"
+    run_script "$helpers/install.sh" "$helpers"
 
     # Failures: a clear message on standard error and a non-zero status.
     run_script "$helpers/install.sh"

@@ -24,6 +24,14 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The console's warnings while it is installed.
+QStringList g_warnings;
+void recordWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
 } // namespace
 
 class TestHelperLog : public QObject
@@ -35,6 +43,8 @@ private slots:
     void refusesFilesThatAreNotItsOwn_data();
     void refusesFilesThatAreNotItsOwn();
     void rotatesAndKeepsOneOldFile();
+    void rotatesPastWhateverStandsAtTheOldName_data();
+    void rotatesPastWhateverStandsAtTheOldName();
 };
 
 void TestHelperLog::writesTimestampedLinesReadableByAll()
@@ -141,6 +151,97 @@ void TestHelperLog::rotatesAndKeepsOneOldFile()
     const int lastOld = old.mid(old.lastIndexOf('\n', old.size() - 2) + 21, 6).toInt();
     QCOMPARE(firstCurrent, lastOld + 1);
     QCOMPARE(QDir(temp.path()).entryList(QDir::Files), (QStringList {u"helper.log"_s, u"helper.log.1"_s}));
+}
+
+void TestHelperLog::rotatesPastWhateverStandsAtTheOldName_data()
+{
+    // Another user may put anything at the old file's name in the shared folder. Rotation puts the
+    // old log there without following or writing into what stood there; where that cannot be
+    // removed (a folder with files in it), the log starts afresh and says so, once.
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<bool>("keepsOldLog");
+    QTest::newRow("empty folder") << u"folder"_s << true;
+    QTest::newRow("folder with a file in it") << u"full folder"_s << false;
+    QTest::newRow("symbolic link to another file") << u"symlink"_s << true;
+    QTest::newRow("file of another user") << u"foreign file"_s << true;
+    QTest::newRow("fifo") << u"fifo"_s << true;
+}
+
+void TestHelperLog::rotatesPastWhateverStandsAtTheOldName()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, keepsOldLog);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(u"data"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777))); // every user may write
+    const QString victim = temp.filePath(u"victim"_s);
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious\n");
+    }
+    const QString oldPath = folder + u"/helper.log.1"_s;
+    const QByteArray oldOldPath = QFile::encodeName(oldPath);
+    if (planted == u"folder") {
+        QVERIFY(QDir().mkpath(oldPath));
+    } else if (planted == u"full folder") {
+        QVERIFY(QDir().mkpath(oldPath));
+        QFile inside(oldPath + u"/keep"_s);
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+    } else if (planted == u"symlink") {
+        QVERIFY(QFile::link(victim, oldPath));
+    } else if (planted == u"foreign file") {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        QFile file(oldPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("theirs\n");
+        file.close();
+        QCOMPARE(::chown(oldOldPath.constData(), 65534, 65534), 0);
+    } else {
+        QCOMPARE(::mkfifo(oldOldPath.constData(), 0666), 0);
+    }
+
+    ManualClock clock(QDateTime(QDate(2025, 3, 3), QTime(6, 28, 5)));
+    HelperLog log(folder, u"helper.log"_s, ::getuid(), clock);
+    // A log one line short of its bound.
+    const QByteArray full(HelperLog::kRotateBytes - 10, 'x');
+    {
+        QFile file(log.path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(full + '\n'), full.size() + 1);
+    }
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
+    bool written = true;
+    for (const QString& event : {u"first"_s, u"second"_s, u"third"_s})
+        written = log.write(event) && written;
+    qInstallMessageHandler(previous);
+
+    QVERIFY(written);
+    const QByteArray current = readAll(log.path());
+    QVERIFY2(current.endsWith("2025-03-03 06:28:05 first\n2025-03-03 06:28:05 second\n2025-03-03 06:28:05 third\n"),
+        current.right(200).constData());
+    QVERIFY(current.size() <= HelperLog::kRotateBytes);
+    QCOMPARE(readAll(victim), "precious\n");
+    struct stat old
+    {
+    };
+    QCOMPARE(::lstat(oldOldPath.constData(), &old), 0);
+    if (keepsOldLog) {
+        QVERIFY(S_ISREG(old.st_mode));
+        QCOMPARE(old.st_uid, ::getuid());
+        QCOMPARE(readAll(oldPath), full + '\n');
+        QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+    } else {
+        // Left as it was; the lines before are gone, and the log and the console say why, once.
+        QVERIFY(S_ISDIR(old.st_mode));
+        QVERIFY(QFileInfo::exists(oldPath + u"/keep"_s));
+        QVERIFY(!current.contains(full));
+        QCOMPARE(current.count("helper.log.1"), 1);
+        QCOMPARE(g_warnings.filter(u"helper.log.1"_s).size(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHelperLog)

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,14 +22,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr uid_t kNobody = 65534;
+
 // A started peer and what it has printed so far.
 class Peer
 {
 public:
-    explicit Peer(const QString& socketPath)
+    enum class User
+    {
+        Same,
+        Nobody // another local user (needs root)
+    };
+    explicit Peer(const QString& argument,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(), User user = User::Same)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(INSTANCE_PEER), {socketPath});
+        m_process.setProcessEnvironment(environment);
+        if (user == User::Nobody) {
+            m_process.start(u"setpriv"_s,
+                {u"--reuid=%1"_s.arg(kNobody), u"--regid=%1"_s.arg(kNobody), u"--clear-groups"_s,
+                    QStringLiteral(INSTANCE_PEER), argument});
+        } else {
+            m_process.start(QStringLiteral(INSTANCE_PEER), {argument});
+        }
     }
     ~Peer()
     {
@@ -136,6 +152,26 @@ private:
     int m_fd = -1;
     bool m_bound = false;
 };
+
+// What one start of the program is given by the system: the settings folder, the runtime folder
+// (none: unset) and the temporary folder.
+QProcessEnvironment startEnvironment(const QString& config, const QString& runtime, const QString& temp)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, config);
+    if (runtime.isEmpty())
+        environment.remove(u"XDG_RUNTIME_DIR"_s);
+    else
+        environment.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    environment.insert(u"TMPDIR"_s, temp);
+    return environment;
+}
+
+bool makeFolder(const QString& path, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::mkdir(native.constData(), mode) == 0 && ::chmod(native.constData(), mode) == 0;
+}
 
 } // namespace
 
@@ -269,6 +305,126 @@ private slots:
             QCOMPARE(firstLines.count("listening"), 1);
             QCOMPARE(firstLines.count("handed over"), 2);
         }
+    }
+
+    // The program's own check: one settings file, one running instance, however the second start
+    // names the file and whatever temporary and runtime folders the system gives it.
+    void twoStartsOnOneSettingsFileLeaveOneRunning_data()
+    {
+        QTest::addColumn<QString>("runtime"); // of both starts: private, none, open
+        QTest::addColumn<QString>("secondStart"); // what differs for the second start
+        QTest::addColumn<QByteArray>("secondLine");
+        QTest::newRow("another temporary folder") << u"private"_s << u"temp"_s << QByteArray("handed over");
+        QTest::newRow("the settings folder with a trailing slash")
+            << u"private"_s << u"slash"_s << QByteArray("handed over");
+        QTest::newRow("the settings folder through a link") << u"private"_s << u"link"_s << QByteArray("handed over");
+        QTest::newRow("no runtime folder, another temporary folder")
+            << u"none"_s << u"temp"_s << QByteArray("handed over");
+        QTest::newRow("a runtime folder open to everyone, a trailing slash")
+            << u"open"_s << u"slash"_s << QByteArray("handed over");
+        // It cannot reach the first one, but it does not run beside it either.
+        QTest::newRow("another runtime folder") << u"private"_s << u"runtime"_s << QByteArray("refused");
+    }
+    void twoStartsOnOneSettingsFileLeaveOneRunning()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, secondStart);
+        QFETCH(QByteArray, secondLine);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString config = root.filePath(u"config"_s);
+        QVERIFY(makeFolder(config, 0700));
+        QVERIFY(QFile::link(config, root.filePath(u"config-link"_s)));
+        for (const QString& temp : {u"temp-1"_s, u"temp-2"_s})
+            QVERIFY(makeFolder(root.filePath(temp), 01777));
+        QVERIFY(makeFolder(root.filePath(u"run-1"_s), 0700));
+        QVERIFY(makeFolder(root.filePath(u"run-2"_s), 0700));
+        QVERIFY(makeFolder(root.filePath(u"run-open"_s), 01777));
+        const QString firstRuntime = runtime == u"private"_s ? root.filePath(u"run-1"_s)
+            : runtime == u"open"_s                           ? root.filePath(u"run-open"_s)
+                                                             : QString();
+
+        Peer first(u"--settings"_s, startEnvironment(config, firstRuntime, root.filePath(u"temp-1"_s)));
+        QCOMPARE(first.firstLine(), QByteArray("listening"));
+        const QProcessEnvironment second = startEnvironment(secondStart == u"slash"_s ? config + u"/"_s
+                : secondStart == u"link"_s                                            ? root.filePath(u"config-link"_s)
+                                                                                      : config,
+            secondStart == u"runtime"_s ? root.filePath(u"run-2"_s) : firstRuntime,
+            root.filePath(secondStart == u"temp"_s ? u"temp-2"_s : u"temp-1"_s));
+        for (int start = 1; start <= 2; ++start) {
+            Peer later(u"--settings"_s, second);
+            QCOMPARE(later.firstLine(), secondLine);
+            QVERIFY(later.finishes(secondLine == "handed over" ? 3 : 4));
+            if (secondLine == "handed over")
+                QTRY_COMPARE_WITH_TIMEOUT(first.printed().count("activated\n"), start, 20000);
+        }
+        // Once the first one has ended, the second start runs.
+        QVERIFY(first.quit());
+        Peer next(u"--settings"_s, second);
+        QCOMPARE(next.firstLine(), QByteArray("listening"));
+    }
+
+    // Another local user plants live sockets wherever it can: in the shared temporary folder, in a
+    // runtime folder that is open to it or its own, beside the settings. The two starts still
+    // meet each other and none of them talks to the stranger.
+    void aStrangersSocketNeitherStopsNorSplitsTheStarts_data()
+    {
+        QTest::addColumn<QString>("runtime");
+        QTest::newRow("a private runtime folder") << u"private"_s;
+        QTest::newRow("no runtime folder") << u"none"_s;
+        QTest::newRow("a runtime folder open to everyone") << u"open"_s;
+        QTest::newRow("a runtime folder of the other user") << u"stranger's"_s;
+    }
+    void aStrangersSocketNeitherStopsNorSplitsTheStarts()
+    {
+        QFETCH(QString, runtime);
+        if (::geteuid() != 0)
+            QSKIP("starting a process as another user needs root");
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QVERIFY(QFile::setPermissions(root.path(),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                | QFile::ReadOther | QFile::ExeOther));
+        const QString config = root.filePath(u"config"_s);
+        const QString temp = root.filePath(u"temp"_s);
+        QVERIFY(makeFolder(config, 0700));
+        QVERIFY(makeFolder(temp, 01777));
+        QString runtimeFolder;
+        if (runtime == u"private"_s) {
+            runtimeFolder = root.filePath(u"run"_s);
+            QVERIFY(makeFolder(runtimeFolder, 0700));
+        } else if (runtime == u"open"_s) {
+            runtimeFolder = root.filePath(u"run"_s);
+            QVERIFY(makeFolder(runtimeFolder, 01777));
+        } else if (runtime == u"stranger's"_s) {
+            runtimeFolder = root.filePath(u"run"_s);
+            QVERIFY(makeFolder(runtimeFolder, 0700));
+            QCOMPARE(::chown(QFile::encodeName(runtimeFolder).constData(), kNobody, kNobody), 0);
+        }
+        const QProcessEnvironment environment = startEnvironment(config, runtimeFolder, temp);
+
+        Peer where(u"--where"_s, environment);
+        QVERIFY(where.finishes(0));
+        const QString rendezvous = QString::fromLocal8Bit(where.printed().trimmed());
+        QVERIFY(!rendezvous.isEmpty());
+        const QString name = QFileInfo(rendezvous).fileName();
+        QStringList places {rendezvous, QDir(temp).filePath(name)};
+        if (!runtimeFolder.isEmpty())
+            places << QDir(runtimeFolder).filePath(name);
+        std::vector<std::unique_ptr<Peer>> planted;
+        for (const QString& place : places) {
+            auto stranger = std::make_unique<Peer>(place, QProcessEnvironment::systemEnvironment(), Peer::User::Nobody);
+            if (stranger->firstLine() == "listening")
+                planted.push_back(std::move(stranger));
+        }
+
+        Peer first(u"--settings"_s, environment);
+        QCOMPARE(first.firstLine(), QByteArray("listening"));
+        Peer later(u"--settings"_s, environment);
+        QCOMPARE(later.firstLine(), QByteArray("handed over"));
+        QVERIFY(first.waitForLine("activated"));
+        for (const auto& stranger : planted)
+            QVERIFY(!stranger->printed().contains("activated"));
     }
 };
 
