@@ -7,6 +7,7 @@
 #include "ui/style/BandedPainting.h"
 #include "ui/style/ClockPainting.h"
 #include "ui/style/DimEffect.h"
+#include "ui/style/FocusMark.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Glow.h"
 #include "ui/style/Marks.h"
@@ -315,6 +316,8 @@ void ClockFaceView::buildControls()
     m_quitButton->setToolTip(u"Quit Lerchruf"_s);
     m_quitButton->setAccessibleName(u"Quit Lerchruf"_s);
     // These three keep their clicks from the rule that closes the settings panel on outside clicks.
+    for (HollowButton* button : {m_settingsButton, m_quitButton})
+        button->setProperty(FocusMark::kRadius, 18); // round
     for (HollowButton* button : {m_formatButton, m_settingsButton, m_quitButton}) {
         button->setProperty(Marks::kKeepsClick, true);
         connect(button, &HollowButton::lookChanged, this, [this, button] {

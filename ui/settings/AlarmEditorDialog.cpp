@@ -97,6 +97,7 @@ AlarmEditorDialog::AlarmEditorDialog(
     setObjectName(QStringLiteral("alarm-modal"));
     setAttribute(Qt::WA_StyledBackground, false);
     buildDialog();
+    setFocusProxy(m_time); // the field the keyboard starts in when the editor opens
     if (window) {
         window->installEventFilter(this);
         setGeometry(window->rect());

@@ -4,12 +4,14 @@
 #include "core/AlarmRecord.h"
 #include "ui/settings/ElidedLabel.h"
 #include "ui/settings/ToggleSwitch.h"
+#include "ui/style/FocusMark.h"
 #include "ui/style/Marks.h"
 #include "ui/style/Palette.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -122,6 +124,10 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
     row->setObjectName(QStringLiteral("alarm-item"));
     row->setProperty("alarmId", id);
     row->setAttribute(Qt::WA_Hover);
+    // The row is the keyboard's stop: Return or Enter opens it, Space switches it.
+    row->setFocusPolicy(Qt::TabFocus);
+    row->setProperty(FocusMark::kRadius, 8);
+    row->installEventFilter(this);
     Marks::set(row, "disabled", !enabled);
     if (!enabled) {
         auto* half = new QGraphicsOpacityEffect(row);
@@ -181,9 +187,31 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
     toggle->setObjectName(QStringLiteral("alarm-toggle"));
     toggle->setProperty(Marks::kKeepsClick, true);
     toggle->setChecked(enabled);
+    toggle->setFocusPolicy(Qt::NoFocus); // its row takes the keys for it
     connect(toggle, &ToggleSwitch::clicked, this, [this, id](bool on) { toggleAlarm(id, on); });
 
     rowLayout->addWidget(info, 1);
     rowLayout->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;
+}
+
+bool AlarmListView::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* row = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && row && row->objectName() == QStringLiteral("alarm-item")) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (!key->isAutoRepeat())
+                emit editRequested(row->property("alarmId").toString());
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Space) {
+            if (auto* toggle = row->findChild<ToggleSwitch*>(QStringLiteral("alarm-toggle"));
+                toggle && !key->isAutoRepeat())
+                toggle->click();
+            return true;
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
 }

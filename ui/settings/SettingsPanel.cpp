@@ -110,6 +110,7 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window, Sections sectio
     connect(m_add, &QPushButton::clicked, m_editor, &AlarmEditorDialog::openNewAlarmModal);
     connect(m_list, &AlarmListView::editRequested, m_editor, &AlarmEditorDialog::editAlarm);
 
+    setFocusProxy(m_add); // where the keyboard goes when the panel opens from it
     setOpen(false);
 }
 
