@@ -59,6 +59,10 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     expected << u"missedAlarmTitle"_s << u"missedAlarmBody"_s;
     // What the power switch tells while the host is asked, and when it could not keep the computer awake.
     expected << u"powerPending"_s << u"powerFailed"_s;
+    // What a screen reader says: the names of controls whose caption is not their own text, an alarm
+    // row in one phrase, and the ringing alert.
+    expected << u"sleepModeName"_s << u"powerManagementName"_s << u"previewSound"_s << u"volume"_s << u"snoozeLength"_s
+             << u"alarmRowName"_s << u"switchedOn"_s << u"switchedOff"_s << u"alarmAlert"_s;
     expected.sort();
 
     const Catalogue catalogue = Catalogue::fromResources();

@@ -4,6 +4,7 @@
 #include "core/AlarmRecord.h"
 #include "ui/settings/ElidedLabel.h"
 #include "ui/settings/ToggleSwitch.h"
+#include "ui/style/AccessibleParts.h"
 #include "ui/style/FocusMark.h"
 #include "ui/style/Marks.h"
 #include "ui/style/Palette.h"
@@ -128,6 +129,14 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
     row->setFocusPolicy(Qt::TabFocus);
     row->setProperty(FocusMark::kRadius, 8);
     row->installEventFilter(this);
+    // A screen reader hears the row as one item: its time, its label and whether it is on.
+    AccessibleParts::makeLeaf(row, QAccessible::ListItem);
+    const QString named = AlarmRecord::label(alarm);
+    row->setAccessibleName(translateOrKey(m_translate, QStringLiteral("alarmRowName"),
+        {{QStringLiteral("time"), AlarmRecord::time(alarm)},
+            {QStringLiteral("label"), named.isEmpty() ? translateOrKey(m_translate, QStringLiteral("alarm")) : named},
+            {QStringLiteral("state"),
+                translateOrKey(m_translate, enabled ? QStringLiteral("switchedOn") : QStringLiteral("switchedOff"))}}));
     Marks::set(row, "disabled", !enabled);
     if (!enabled) {
         auto* half = new QGraphicsOpacityEffect(row);

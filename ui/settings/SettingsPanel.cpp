@@ -7,6 +7,7 @@
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SleepModeSection.h"
 #include "ui/settings/WheelToScroll.h"
+#include "ui/style/AccessibleParts.h"
 #include "ui/style/Marks.h"
 #include "ui/style/Palette.h"
 
@@ -24,7 +25,7 @@
 namespace {
 // The language selector draws a small downward chevron (8 x 4 px, text-dim) near its right edge in
 // place of the platform's arrow.
-class ChevronComboBox final : public QComboBox
+class ChevronComboBox final : public CaptionedSelector
 {
 protected:
     void paintEvent(QPaintEvent* event) override

@@ -48,7 +48,8 @@ QString focusedName()
     return focus->objectName();
 }
 
-// Presses keys given as words: "Tab", "Backtab" (Shift+Tab), "Space", "Return", "Down", "Escape";
+// Presses keys given as words: "Tab", "Backtab" (Shift+Tab), "Space", "Return", "Down", "Right",
+// "Escape";
 // "Tab*30" repeats.
 void press(SettingsWindow& w, const QString& script)
 {
@@ -56,7 +57,7 @@ void press(SettingsWindow& w, const QString& script)
         {QStringLiteral("Tab"), {Qt::Key_Tab, {}}}, {QStringLiteral("Backtab"), {Qt::Key_Tab, Qt::ShiftModifier}},
         {QStringLiteral("Space"), {Qt::Key_Space, {}}}, {QStringLiteral("Return"), {Qt::Key_Return, {}}},
         {QStringLiteral("Enter"), {Qt::Key_Enter, Qt::KeypadModifier}}, {QStringLiteral("Down"), {Qt::Key_Down, {}}},
-        {QStringLiteral("Escape"), {Qt::Key_Escape, {}}}};
+        {QStringLiteral("Right"), {Qt::Key_Right, {}}}, {QStringLiteral("Escape"), {Qt::Key_Escape, {}}}};
     for (const QString& word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList parts = word.split(QLatin1Char('*'));
         const auto key = keys.value(parts.first(), {Qt::Key_unknown, {}});
@@ -164,10 +165,11 @@ void TestKeyboardReach::keysReachOnlyWhatIsShown_data()
     const auto editor = Before::EditorOpenedByMouse;
     QTest::newRow("editor: Tab, Tab, Space stays in the form") << editor << "Tab*2 Space"
                                                                << "type-recurring" << true << true;
+    // Recurring and Once are one stop, as a pair of radio buttons: the arrows move between them.
     QTest::newRow("editor: six Tabs and Space stay in the form") << editor << "Tab*6 Space"
-                                                                 << "day-di" << true << true;
+                                                                 << "day-mi" << true << true;
     QTest::newRow("editor: 30 Tabs go round inside it") << editor << "Tab*30"
-                                                        << "alarm-sound" << true << true;
+                                                        << "volume-slider" << true << true;
     QTest::newRow("editor: Shift+Tab goes round backwards") << editor << "Backtab*2"
                                                             << "save-alarm" << true << true;
     QTest::newRow("editor: Enter on the cross closes it") << editor << "Backtab Enter"
@@ -300,8 +302,10 @@ void TestKeyboardReach::keyboardAloneAddsSwitchesReopensAndDeletesAnAlarm()
     press(w, QStringLiteral("Tab"));
     QCOMPARE(focusedName(), QStringLiteral("alarm-label"));
     w.type(QStringLiteral("Tea"));
-    // Once, then Saturday on and Monday off; the days follow Sunday first.
-    press(w, QStringLiteral("Tab*2 Space Tab*2 Space Tab*5 Space Tab Down Tab"));
+    // Once, then Monday off and Saturday on; the days follow Sunday first.
+    press(w, QStringLiteral("Tab Right"));
+    QCOMPARE(focusedName(), QStringLiteral("type-once"));
+    press(w, QStringLiteral("Tab*2 Space Tab*5 Space Tab Down Tab"));
     QCOMPARE(focusedName(), QStringLiteral("preview-sound"));
     press(w, QStringLiteral("Tab*5"));
     QCOMPARE(focusedName(), QStringLiteral("save-alarm"));
