@@ -68,6 +68,10 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     expected << u"ok"_s << u"helperRefused"_s;
     // The texts that name the computer, as every platform but macOS shows them.
     expected << u"linux.powerInactive"_s << u"linux.powerActive"_s << u"linux.wakeHelperDescription"_s;
+    // What a screen reader says: the names of controls whose caption is not their own text, an alarm
+    // row in one phrase, and the ringing alert.
+    expected << u"sleepModeName"_s << u"powerManagementName"_s << u"previewSound"_s << u"volume"_s << u"snoozeLength"_s
+             << u"alarmRowName"_s << u"switchedOn"_s << u"switchedOff"_s << u"alarmAlert"_s;
     expected.sort();
 
     const Catalogue catalogue = Catalogue::fromResources();

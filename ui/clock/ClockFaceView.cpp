@@ -4,9 +4,11 @@
 #include "i18n/widgets/TextMarkers.h"
 #include "ui/clock/HollowControls.h"
 #include "ui/clock/NextAlarmText.h"
+#include "ui/style/AccessibleParts.h"
 #include "ui/style/BandedPainting.h"
 #include "ui/style/ClockPainting.h"
 #include "ui/style/DimEffect.h"
+#include "ui/style/FocusMark.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Glow.h"
 #include "ui/style/Marks.h"
@@ -46,8 +48,11 @@ constexpr int kPairGap = 5;
 constexpr int kColonWidth = 12 + 18 + 12;
 constexpr int kIndicatorGap = 28;
 
-// The weekday strip's English texts until the catalogue fills them, Sunday first as WEEKDAYS_MAP.
+// The weekday strip's English texts and names until the catalogue fills them, Sunday first as
+// WEEKDAYS_MAP.
 constexpr std::array<const char*, 7> kEnglishWeekdays {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+constexpr std::array<const char*, 7> kEnglishDayNames {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 const QColor kButtonText {0x88, 0x99, 0xaa};
 
@@ -277,6 +282,8 @@ void ClockFaceView::buildControls()
         item->setProperty("day", WEEKDAYS_MAP[i]);
         item->setProperty(TextMarkers::kText, QString(u"weekdays.short."_s + WEEKDAYS_MAP[i]));
         item->setText(QLatin1String(kEnglishWeekdays[i]));
+        item->setProperty(TextMarkers::kAccessibleName, QString(u"weekdays.full."_s + WEEKDAYS_MAP[i]));
+        item->setAccessibleName(QLatin1String(kEnglishDayNames[i]));
         connect(item, &HollowLabel::textChangedForDrawing, this, [this] {
             layoutControls();
             update();
@@ -284,12 +291,16 @@ void ClockFaceView::buildControls()
         m_weekdayItems[i] = item;
     }
 
+    // The time row: one text for a screen reader ("07:45"), not four digits and a colon.
+    m_timeRow = plainContainer(u"time-display"_s, m_body);
+    m_timeRow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    AccessibleParts::makeLeaf(m_timeRow, QAccessible::StaticText);
     const std::array<QString, 4> digitIds {u"hour1"_s, u"hour2"_s, u"min1"_s, u"min2"_s};
     for (size_t i = 0; i < digitIds.size(); ++i) {
-        m_digits[i] = new HollowLabel(digitIds[i], m_body);
+        m_digits[i] = new HollowLabel(digitIds[i], m_timeRow);
         m_digits[i]->setText(u"0"_s);
     }
-    m_colon = plainContainer(u"colon"_s, m_body);
+    m_colon = plainContainer(u"colon"_s, m_timeRow);
     m_colon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_ampm = plainContainer(u"ampm-indicator"_s, m_body);
     m_am = new HollowLabel(u"am-indicator"_s, m_ampm);
@@ -305,16 +316,22 @@ void ClockFaceView::buildControls()
     m_formatButton = new HollowButton(u"time-format-btn"_s, m_statusBar);
     m_formatButton->setProperty(TextMarkers::kTitle, u"toggleTimeFormat"_s);
     m_formatButton->setToolTip(u"Toggle 12/24-hour format"_s);
+    m_formatButton->setProperty(TextMarkers::kAccessibleName, u"toggleTimeFormat"_s);
+    m_formatButton->setAccessibleName(u"Toggle 12/24-hour format"_s);
     m_formatLabel = new HollowLabel(u"format-label"_s, m_formatButton);
     m_settingsButton = new HollowButton(u"settings-btn"_s, m_statusBar);
     m_settingsButton->setProperty(TextMarkers::kTitle, u"settings"_s);
     m_settingsButton->setToolTip(u"Settings"_s);
+    m_settingsButton->setProperty(TextMarkers::kAccessibleName, u"settings"_s);
+    m_settingsButton->setAccessibleName(u"Settings"_s);
     m_quitButton = new HollowButton(u"quit-btn"_s, m_statusBar);
     m_quitButton->setProperty(TextMarkers::kTitle, u"quit"_s);
     m_quitButton->setProperty(TextMarkers::kAccessibleName, u"quit"_s);
     m_quitButton->setToolTip(u"Quit Lerchruf"_s);
     m_quitButton->setAccessibleName(u"Quit Lerchruf"_s);
     // These three keep their clicks from the rule that closes the settings panel on outside clicks.
+    for (HollowButton* button : {m_settingsButton, m_quitButton})
+        button->setProperty(FocusMark::kRadius, 18); // round
     for (HollowButton* button : {m_formatButton, m_settingsButton, m_quitButton}) {
         button->setProperty(Marks::kKeepsClick, true);
         connect(button, &HollowButton::lookChanged, this, [this, button] {
@@ -357,13 +374,14 @@ void ClockFaceView::layoutControls()
     if (!m_use24Hour)
         rowWidth += kIndicatorGap + markSize.width();
     x = (kBodyWidth - rowWidth) / 2;
-    m_digits[0]->setGeometry(x, kDigitTop, kDigitWidth, kDigitHeight);
-    m_digits[1]->setGeometry(x + kDigitWidth + kPairGap, kDigitTop, kDigitWidth, kDigitHeight);
+    m_timeRow->setGeometry(0, kDigitTop, kBodyWidth, kDigitHeight);
+    m_digits[0]->setGeometry(x, 0, kDigitWidth, kDigitHeight);
+    m_digits[1]->setGeometry(x + kDigitWidth + kPairGap, 0, kDigitWidth, kDigitHeight);
     x += pairWidth + kRowGap;
-    m_colon->setGeometry(x, kDigitTop, kColonWidth, kDigitHeight);
+    m_colon->setGeometry(x, 0, kColonWidth, kDigitHeight);
     x += kColonWidth + kRowGap;
-    m_digits[2]->setGeometry(x, kDigitTop, kDigitWidth, kDigitHeight);
-    m_digits[3]->setGeometry(x + kDigitWidth + kPairGap, kDigitTop, kDigitWidth, kDigitHeight);
+    m_digits[2]->setGeometry(x, 0, kDigitWidth, kDigitHeight);
+    m_digits[3]->setGeometry(x + kDigitWidth + kPairGap, 0, kDigitWidth, kDigitHeight);
     x += pairWidth + kIndicatorGap;
     const int columnHeight = 2 * markSize.height() + 12;
     m_ampm->setGeometry(x, kDigitTop + (kDigitHeight - columnHeight) / 2, markSize.width(), columnHeight);
@@ -404,6 +422,11 @@ void ClockFaceView::showTime(const QDateTime& now)
             update(before | digitExtent(m_digits[i]));
         }
     }
+
+    const QString spoken
+        = digits.left(2) + u':' + digits.mid(2) + (m_use24Hour ? QString() : (afternoon ? u" PM"_s : u" AM"_s));
+    if (m_timeRow->accessibleName() != spoken)
+        m_timeRow->setAccessibleName(spoken);
 
     const bool indicatorVisible = !m_use24Hour;
     if (Marks::set(m_ampm, "visible", indicatorVisible)) {

@@ -106,6 +106,7 @@ private:
 
     QWidget* m_body = nullptr;
     QWidget* m_weekdays = nullptr;
+    QWidget* m_timeRow = nullptr; // holds the digits and the colon; one text in the accessibility tree
     std::array<HollowLabel*, 7> m_weekdayItems {};
     std::array<HollowLabel*, 4> m_digits {}; // hour1, hour2, min1, min2
     QWidget* m_colon = nullptr;

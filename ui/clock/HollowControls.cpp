@@ -23,7 +23,8 @@ HollowButton::HollowButton(const QString& objectName, QWidget* parent)
 {
     setObjectName(objectName);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it, a click does not move the focus (and its mark) onto it.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void HollowButton::paintEvent(QPaintEvent*)
@@ -44,6 +45,8 @@ bool HollowButton::event(QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::Show:
     case QEvent::Hide:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
         emit lookChanged();
         break;
     default:

@@ -4,6 +4,7 @@
 #include "ui/clock/HollowControls.h"
 #include "ui/style/ClockPainting.h"
 #include "ui/style/DimEffect.h"
+#include "ui/style/FocusMark.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Glow.h"
 #include "ui/style/Marks.h"
@@ -99,8 +100,12 @@ RingingClock::RingingClock(QWidget* parent)
     m_dismiss = new HollowButton(u"dismiss-btn"_s, this);
     m_dismiss->setProperty(TextMarkers::kText, u"stop"_s);
     m_dismiss->setText(u"Stop"_s);
-    for (HollowButton* button : {m_snooze, m_dismiss})
+    for (HollowButton* button : {m_snooze, m_dismiss}) {
         connect(button, &HollowButton::textChangedForDrawing, this, &RingingClock::relayout);
+        // Its mark shakes with the clock picture, so the picture draws it.
+        button->setProperty(FocusMark::kDrawsOwn, true);
+        connect(button, &HollowButton::lookChanged, this, [this] { update(); });
+    }
 
     m_frameTimer.setInterval(33);
     connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
@@ -253,6 +258,15 @@ void RingingClock::renderFrame(qreal seconds)
         painter.drawRoundedRect(r, 8, 8);
         painter.setPen(Qt::white);
         painter.drawText(r, Qt::AlignCenter, buttons[i]->text());
+        if (buttons[i]->hasFocus()) { // the focus mark: the clock's glowing ring around the button
+            QColor glow = Palette::digitGlow;
+            glow.setAlpha(110);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(glow, 5));
+            painter.drawRoundedRect(r.adjusted(-4, -4, 4, 4), 11, 11);
+            painter.setPen(QPen(Palette::digitColor, 2));
+            painter.drawRoundedRect(r.adjusted(-4, -4, 4, 4), 11, 11);
+        }
         painter.restore();
     }
     painter.end();

@@ -3,6 +3,7 @@
 #include "core/AlarmRecord.h"
 #include "ui/clock/HollowControls.h"
 #include "ui/clock/RingingClock.h"
+#include "ui/style/AccessibleParts.h"
 #include "ui/style/Marks.h"
 
 #include <QMouseEvent>
@@ -16,6 +17,7 @@ RingingOverlay::RingingOverlay(QWidget* parent)
     m_clock = new RingingClock(this);
     connect(m_clock->snoozeButton(), &QPushButton::clicked, this, &RingingOverlay::snoozeClicked);
     connect(m_clock->dismissButton(), &QPushButton::clicked, this, &RingingOverlay::dismissClicked);
+    AccessibleParts::setRole(this, QAccessible::AlertMessage);
     Marks::set(this, "hidden", true);
 }
 
@@ -29,6 +31,10 @@ void RingingOverlay::showAlarm(const QJsonObject& record)
     Marks::set(this, "hidden", false);
     raise();
     m_clock->setAnimating(true);
+    setAccessibleName(m_translate ? m_translate(u"alarmAlert"_s,
+                          {{u"label"_s, m_clock->label()->text()}, {u"time"_s, m_clock->timeLabel()->text()}})
+                                  : u"Alarm: %1, %2"_s.arg(m_clock->label()->text(), m_clock->timeLabel()->text()));
+    AccessibleParts::announceAlert(this);
 }
 
 void RingingOverlay::hideAlarm()

@@ -102,8 +102,10 @@ void WindowMessage::open(const QString& text)
     raise();
     if (m_keepUnder)
         m_keepUnder->raise();
-    // Enter or Space answer it, as in a dialog; the keyboard stays in the window.
-    m_ok->setFocus(Qt::OtherFocusReason);
+    // Enter or Space answer it, as in a dialog; the keyboard stays in the window. Under a ringing
+    // overlay the keyboard stays on Snooze and Stop.
+    if (!m_keepUnder || m_keepUnder->isHidden())
+        m_ok->setFocus(Qt::OtherFocusReason);
 }
 
 void WindowMessage::dismiss()

@@ -8,6 +8,7 @@
 #include "ui/settings/BlurredSnapshot.h"
 #include "ui/settings/WheelToScroll.h"
 #include "ui/settings/WrappingRow.h"
+#include "ui/style/AccessibleParts.h"
 #include "ui/style/Marks.h"
 #include "ui/style/UiLog.h"
 
@@ -97,6 +98,7 @@ AlarmEditorDialog::AlarmEditorDialog(
     setObjectName(QStringLiteral("alarm-modal"));
     setAttribute(Qt::WA_StyledBackground, false);
     buildDialog();
+    setFocusProxy(m_time); // the field the keyboard starts in when the editor opens
     if (window) {
         window->installEventFilter(this);
         setGeometry(window->rect());
@@ -169,11 +171,13 @@ QWidget* AlarmEditorDialog::buildForm()
 
     m_time = new AlarmTimeEdit;
     m_time->setObjectName(QStringLiteral("alarm-time"));
+    TextMarkers::accessibleName(m_time, QStringLiteral("alarmTime"), m_translate);
     layout->addWidget(group(caption(QStringLiteral("alarmTime"), m_translate), m_time));
 
     m_label = new QLineEdit;
     m_label->setObjectName(QStringLiteral("alarm-label"));
     TextMarkers::placeholder(m_label, QStringLiteral("labelPlaceholder"), m_translate);
+    TextMarkers::accessibleName(m_label, QStringLiteral("label"), m_translate);
     layout->addWidget(group(caption(QStringLiteral("label"), m_translate), m_label));
 
     m_typeSelector = new QFrame;
@@ -187,6 +191,11 @@ QWidget* AlarmEditorDialog::buildForm()
     m_once = button(QStringLiteral("type-once"));
     m_once->setProperty("type", kOnce);
     TextMarkers::text(m_once, kOnce, m_translate);
+    // One of the two is chosen: a screen reader hears two radio buttons with their state.
+    for (QPushButton* half : {m_recurring, m_once}) {
+        half->setCheckable(true);
+        half->setAutoExclusive(true);
+    }
     connect(m_recurring, &QPushButton::clicked, this, [this] { updateRepeatTypeUI(kRecurring); });
     connect(m_once, &QPushButton::clicked, this, [this] { updateRepeatTypeUI(kOnce); });
     typeLayout->addWidget(m_recurring, 1);
@@ -205,6 +214,7 @@ QWidget* AlarmEditorDialog::buildForm()
         box->setFixedHeight(36);
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         TextMarkers::text(box, QStringLiteral("weekdays.narrow.") + WEEKDAYS_MAP[i], m_translate);
+        TextMarkers::accessibleName(box, QStringLiteral("weekdays.full.") + WEEKDAYS_MAP[i], m_translate);
         m_dayBoxes[i] = box;
         dayLayout->addWidget(box, 1);
     }
@@ -214,14 +224,17 @@ QWidget* AlarmEditorDialog::buildForm()
     auto* soundLayout = new QHBoxLayout(soundRow);
     soundLayout->setContentsMargins(0, 0, 0, 0);
     soundLayout->setSpacing(10);
-    m_sound = new QComboBox;
+    m_sound = new CaptionedSelector;
     m_sound->setObjectName(QStringLiteral("alarm-sound"));
     m_sound->setItemDelegate(new QStyledItemDelegate(m_sound)); // its list rows take the style sheet
+    TextMarkers::accessibleName(m_sound, QStringLiteral("sound"), m_translate);
     for (const CataloguedSound& sound : kSoundCatalogue)
         m_sound->addItem(t(latin1(sound.catalogueKey)), latin1(sound.id));
     m_preview = button(QStringLiteral("preview-sound"));
     m_preview->setText(QStringLiteral("▶"));
     m_preview->setFixedWidth(40);
+    TextMarkers::accessibleName(m_preview, QStringLiteral("previewSound"), m_translate);
+    TextMarkers::title(m_preview, QStringLiteral("previewSound"), m_translate);
     connect(m_preview, &QPushButton::clicked, this, &AlarmEditorDialog::previewSound);
     soundLayout->addWidget(m_sound, 1);
     soundLayout->addWidget(m_preview);
@@ -230,6 +243,7 @@ QWidget* AlarmEditorDialog::buildForm()
     m_volume = new QSlider(Qt::Horizontal);
     m_volume->setObjectName(QStringLiteral("volume-slider"));
     m_volume->setRange(0, 100);
+    TextMarkers::accessibleName(m_volume, QStringLiteral("volume"), m_translate);
     m_fade = new QCheckBox;
     m_fade->setObjectName(QStringLiteral("fade-enabled"));
     TextMarkers::text(m_fade, QStringLiteral("fadeIn"), m_translate);
@@ -253,6 +267,7 @@ QWidget* AlarmEditorDialog::buildForm()
     m_snoozeMinutes->setAlignment(Qt::AlignCenter);
     m_snoozeMinutes->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_snoozeMinutes->setFixedWidth(50);
+    TextMarkers::accessibleName(m_snoozeMinutes, QStringLiteral("snoozeLength"), m_translate);
     auto* unit = new QLabel(QStringLiteral("min"));
     unit->setObjectName(QStringLiteral("snooze-unit"));
     // The minutes count only while Snooze is on.
@@ -328,6 +343,7 @@ void AlarmEditorDialog::updateRepeatTypeUI(const QString& type)
     m_repeatType = type == kOnce ? kOnce : kRecurring;
     Marks::set(m_recurring, "active", m_repeatType == kRecurring);
     Marks::set(m_once, "active", m_repeatType == kOnce);
+    (m_repeatType == kOnce ? m_once : m_recurring)->setChecked(true);
     m_typeSelector->setProperty("value", m_repeatType);
 }
 

@@ -29,6 +29,7 @@ class QSpinBox;
 // writes through the store on Save and Delete; the store announces the change to the list.
 //
 // Enter in a field does nothing (no default button); Escape is the window's to route to closeModal.
+// Its focus proxy is the time entry: the keyboard starts there when the editor opens.
 class AlarmEditorDialog : public QWidget
 {
     Q_OBJECT

@@ -4,12 +4,15 @@
 #include "core/AlarmRecord.h"
 #include "ui/settings/ElidedLabel.h"
 #include "ui/settings/ToggleSwitch.h"
+#include "ui/style/AccessibleParts.h"
+#include "ui/style/FocusMark.h"
 #include "ui/style/Marks.h"
 #include "ui/style/Palette.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -122,6 +125,18 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
     row->setObjectName(QStringLiteral("alarm-item"));
     row->setProperty("alarmId", id);
     row->setAttribute(Qt::WA_Hover);
+    // The row is the keyboard's stop: Return or Enter opens it, Space switches it.
+    row->setFocusPolicy(Qt::TabFocus);
+    row->setProperty(FocusMark::kRadius, 8);
+    row->installEventFilter(this);
+    // A screen reader hears the row as one item: its time, its label and whether it is on.
+    AccessibleParts::makeLeaf(row, QAccessible::ListItem);
+    const QString named = AlarmRecord::label(alarm);
+    row->setAccessibleName(translateOrKey(m_translate, QStringLiteral("alarmRowName"),
+        {{QStringLiteral("time"), AlarmRecord::time(alarm)},
+            {QStringLiteral("label"), named.isEmpty() ? translateOrKey(m_translate, QStringLiteral("alarm")) : named},
+            {QStringLiteral("state"),
+                translateOrKey(m_translate, enabled ? QStringLiteral("switchedOn") : QStringLiteral("switchedOff"))}}));
     Marks::set(row, "disabled", !enabled);
     if (!enabled) {
         auto* half = new QGraphicsOpacityEffect(row);
@@ -181,9 +196,31 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
     toggle->setObjectName(QStringLiteral("alarm-toggle"));
     toggle->setProperty(Marks::kKeepsClick, true);
     toggle->setChecked(enabled);
+    toggle->setFocusPolicy(Qt::NoFocus); // its row takes the keys for it
     connect(toggle, &ToggleSwitch::clicked, this, [this, id](bool on) { toggleAlarm(id, on); });
 
     rowLayout->addWidget(info, 1);
     rowLayout->addWidget(toggle, 0, Qt::AlignVCenter);
     return row;
+}
+
+bool AlarmListView::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* row = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && row && row->objectName() == QStringLiteral("alarm-item")) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (!key->isAutoRepeat())
+                emit editRequested(row->property("alarmId").toString());
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Space) {
+            if (auto* toggle = row->findChild<ToggleSwitch*>(QStringLiteral("alarm-toggle"));
+                toggle && !key->isAutoRepeat())
+                toggle->click();
+            return true;
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
 }

@@ -34,6 +34,10 @@ public:
 signals:
     void editRequested(const QString& id);
 
+protected:
+    // A focused row's keys: Return or Enter asks for the editor, Space flips its switch.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildRow(const QJsonObject& alarm);
     QWidget* buildEmptyState();

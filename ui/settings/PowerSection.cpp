@@ -52,6 +52,7 @@ PowerSection::PowerSection(
     TextMarkers::text(title, QStringLiteral("powerManagement"), m_translate);
     m_toggle = new ToggleSwitch(ToggleSwitch::Tone::Settings);
     m_toggle->setObjectName(QStringLiteral("prevent-sleep-toggle"));
+    TextMarkers::accessibleName(m_toggle, QStringLiteral("powerManagementName"), m_translate);
     header->addWidget(title, 1);
     header->addWidget(m_toggle);
     layout->addLayout(header);

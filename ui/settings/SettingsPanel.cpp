@@ -7,6 +7,7 @@
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SleepModeSection.h"
 #include "ui/settings/WheelToScroll.h"
+#include "ui/style/AccessibleParts.h"
 #include "ui/style/Marks.h"
 #include "ui/style/Palette.h"
 
@@ -24,7 +25,7 @@
 namespace {
 // The language selector draws a small downward chevron (8 x 4 px, text-dim) near its right edge in
 // place of the platform's arrow.
-class ChevronComboBox final : public QComboBox
+class ChevronComboBox final : public CaptionedSelector
 {
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -110,6 +111,7 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window, Sections sectio
     connect(m_add, &QPushButton::clicked, m_editor, &AlarmEditorDialog::openNewAlarmModal);
     connect(m_list, &AlarmListView::editRequested, m_editor, &AlarmEditorDialog::editAlarm);
 
+    setFocusProxy(m_add); // where the keyboard goes when the panel opens from it
     setOpen(false);
 }
 

@@ -12,6 +12,8 @@ QString settingsPanelStyleSheet()
     border-radius: 12px;
 }
 QWidget { color: #e0e0e0; }
+/* The focus mark is the clock's own ring (FocusMark), not the platform's dotted line. */
+QAbstractButton, QComboBox, QSlider { outline: none; }
 #settings-scroll, #settings-content, #alarms-list, #alarms-list-content { background: transparent; border: none; }
 #settings-header { border-bottom: 1px solid rgba(255, 255, 255, 0.1); }
 #settings-title, #section-title { font-size: 16px; font-weight: 500; }
@@ -114,6 +116,7 @@ QString alarmEditorStyleSheet()
     border-radius: 12px;
 }
 QWidget { color: #e0e0e0; }
+QAbstractButton, QComboBox, QSlider { outline: none; } /* the focus mark is FocusMark's ring */
 #modal-header {
     background: rgba(0, 0, 0, 0.2);
     border: none; border-bottom: 1px solid rgba(255, 255, 255, 0.1);

@@ -72,6 +72,7 @@ void SleepModeSection::buildControls()
     TextMarkers::text(title, QStringLiteral("sleepMode"), m_translate);
     m_toggle = new ToggleSwitch(ToggleSwitch::Tone::Settings);
     m_toggle->setObjectName(QStringLiteral("sleep-mode-toggle"));
+    TextMarkers::accessibleName(m_toggle, QStringLiteral("sleepModeName"), m_translate);
     header->addWidget(title, 1);
     header->addWidget(m_toggle);
     layout->addLayout(header);
@@ -88,6 +89,7 @@ void SleepModeSection::buildControls()
     m_brightness->setObjectName(QStringLiteral("sleep-brightness"));
     m_brightness->setRange(5, 100);
     passWheelUnlessFocused(m_brightness); // the panel scrolls under the wheel
+    TextMarkers::accessibleName(m_brightness, QStringLiteral("brightness"), m_translate);
     m_brightnessValue = new QLabel;
     m_brightnessValue->setObjectName(QStringLiteral("brightness-value"));
     m_brightnessValue->setFixedWidth(50);
@@ -104,6 +106,7 @@ void SleepModeSection::buildControls()
         auto* row = new QHBoxLayout;
         row->setSpacing(15);
         row->addWidget(optionCaption(key, m_translate));
+        TextMarkers::accessibleName(entry, key, m_translate);
         row->addWidget(entry);
         row->addStretch();
         options->addLayout(row);

@@ -1,5 +1,6 @@
 #include "ui/settings/ToggleSwitch.h"
 
+#include "ui/style/FocusMark.h"
 #include "ui/style/Palette.h"
 
 #include <QPainter>
@@ -28,6 +29,7 @@ ToggleSwitch::ToggleSwitch(Tone tone, QWidget* parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setProperty(FocusMark::kRadius, kTrackHeight / 2);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_glide.setDuration(kGlideMs);
     m_glide.setEasingCurve(QEasingCurve::InOutQuad);

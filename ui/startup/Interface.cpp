@@ -7,6 +7,7 @@
 #include "ui/clock/ClockFaceView.h"
 #include "ui/clock/RingingOverlay.h"
 #include "ui/clock/WindowMessage.h"
+#include "ui/startup/KeyboardRule.h"
 #include "ui/startup/OutsideClickRule.h"
 #include "ui/startup/WindowOperations.h"
 #include "ui/style/Fonts.h"
@@ -154,6 +155,11 @@ void Interface::attachHandlers()
         {m_root.get(), m_face->findChild<QWidget*>(u"settings-btn"_s), [this] { return m_section.panel; },
             [this] { return editorOpen(); }, [this] { Marks::set(m_section.panel, "visible", false); }},
         this);
+    m_keyboard
+        = new KeyboardRule({m_root.get(), m_face, m_face->findChild<QWidget*>(u"settings-btn"_s), m_overlay,
+                               [this] { return m_section.panel; }, [this] { return m_section.editor; }, m_message},
+            this);
+    // Installed after the keyboard rule, so Escape reaches this filter first.
     qApp->installEventFilter(this);
 }
 

@@ -13,6 +13,7 @@ class AlarmEngine;
 class AlarmManager;
 class ClockFaceView;
 class CommandCaller;
+class KeyboardRule;
 class OutsideClickRule;
 class PreferenceStore;
 class QWidget;
@@ -34,6 +35,9 @@ class WindowOperations;
 // then the next-alarm text is written and the wake schedule is handed to the host
 // (AlarmManager::nextAlarmDue, emitted right after), each once per change. init subscribes the
 // last two; the list view subscribes when it is built, at once or on the panel's first opening.
+//
+// The keyboard follows the same stacking (KeyboardRule): it reaches the top open layer and what no
+// layer above covers, and the focus is handed back as layers close.
 //
 // Bridge present means a CommandCaller was given. Without one (and without window operations) the
 // clock, the alarms, the sound and the overlay work unchanged; only host calls are skipped.
@@ -128,6 +132,7 @@ private:
     RingingOverlay* m_overlay = nullptr;
     WindowMessage* m_message = nullptr;
     OutsideClickRule* m_outsideClicks = nullptr;
+    KeyboardRule* m_keyboard = nullptr;
     bool m_started = false;
     Clock::TimerId m_renewalTimer = 0;
 };

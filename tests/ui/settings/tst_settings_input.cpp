@@ -231,6 +231,8 @@ void TestSettingsInput::wheelOverAnUnfocusedFieldScrollsTheForm()
     QVERIFY2(bar->maximum() > 0, "the form fits the dialog: nothing to scroll");
 
     QWidget* target = w.control(field.constData());
+    if (target->hasFocus())
+        w.key(Qt::Key_Tab); // the editor opens with the time focused: move on
     w.control<QScrollArea>("modal-scroll")->ensureWidgetVisible(target, 0, 0);
     QVERIFY(!target->hasFocus());
     const QVariant before = target->property(property.constData());
