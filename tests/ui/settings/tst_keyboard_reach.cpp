@@ -198,7 +198,10 @@ void TestKeyboardReach::keysReachOnlyWhatIsShown()
         w.control<QScrollArea>("settings-scroll")->ensureWidgetVisible(install);
         w.click(install);
         QVERIFY(w.bridge.answer(QStringLiteral("install_wake_helper"), RecordingBridge::failure(QStringLiteral("no"))));
-        QVERIFY(!w.messages.isEmpty());
+        auto* ok = w.control<QPushButton>("message-ok");
+        QTRY_VERIFY(ok->isVisible());
+        w.click(ok);
+        QTRY_VERIFY(!ok->isVisible());
         clickSidePiece(w);
         break;
     }
