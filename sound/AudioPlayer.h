@@ -19,7 +19,7 @@ class SinkFeeder;
 //
 // Threads: the player's methods run on the interface thread. While an output is open, a thread of
 // its own (the output thread) holds it and feeds it (SinkFeeder): it tops it up every 10 ms from
-// the renderer, up to its buffer (about 70 ms) while a sound plays, and only to a primer of 2 ms of
+// the renderer, up to its buffer (about half a second) while a sound plays, and only to a primer of 2 ms of
 // silence while it is silent. The interface thread reaches the output thread only through blocking
 // calls that open, feed or close the output, so each of the player's methods has done its part on
 // the output when it returns; the sound then never waits for the interface thread (a long paint of
@@ -80,6 +80,8 @@ public:
     bool hasOpenOutput() const { return m_feeder != nullptr; }
     // How many outputs were opened so far (a prepared output that plays the ring counts once).
     int outputsOpened() const { return m_outputsOpened; }
+    // What the open output holds at most, as a duration; 0 while none is open.
+    qint64 outputBufferMs() const { return m_outputBufferMs; }
     // Whether the output thread runs.
     bool hasOutputThread() const { return m_thread.isRunning(); }
 

@@ -13,10 +13,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// Requested output buffer (PulseAudio grants 70 ms for this request). A sound starts with one write
-// of a whole buffer, which also meets the server's start threshold at once. The feeding thread does
-// nothing else, so the buffer only has to cover its waits for a core.
-constexpr qint64 kOutputBufferUs = 100'000;
+// Requested output buffer. A sound starts with one write of a whole buffer, which also meets the
+// server's start threshold at once. It covers the waits of the output thread (and of the sound
+// library's own thread) for a core on a busy machine: with four processes spinning on two cores
+// beside other work, a buffer of 70 ms ran dry every few hundred milliseconds, half a second never.
+// A ring's stop closes the output and drops what it holds, so the size does not delay silence.
+constexpr qint64 kOutputBufferUs = 500'000;
 // Silence queued in an output while nothing sounds: the first samples of a sound queue behind it.
 // It is shorter than the server's start threshold, so a prepared stream that waits holds just this.
 constexpr qint64 kPrimerUs = 2'000;
