@@ -144,6 +144,7 @@ private slots:
     void preparationEnds();
     void stopAndPreviewKeepAPreparedOutput();
     void ringGoesOnWhileTheInterfaceThreadIsBusy();
+    void outputThreadComesAndGoesWithTheOutput();
 
 private:
     QAudioDevice m_monitor;
@@ -305,6 +306,32 @@ void TstAudioOutput::ringGoesOnWhileTheInterfaceThreadIsBusy()
         10000);
     player.stop();
     QCOMPARE(gapsAgainst(expected, recorder.samples(), 900), QList<int>());
+}
+
+void TstAudioOutput::outputThreadComesAndGoesWithTheOutput()
+{
+    // Every opening starts the output thread and every closing ends it, through the blocking calls
+    // between the two threads; many rounds, so that a call that can hang or a thread that is left
+    // behind shows.
+    QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
+    ManualClock clock;
+    AudioPlayer player(clock, 1);
+    constexpr int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        player.prepareOutput(60'000);
+        QVERIFY(player.hasOutputThread());
+        player.playAlarm(u"rooster"_s, AlarmPlayOptions {0.2, 0.2, 0.0});
+        player.stop();
+        QVERIFY(!player.hasOpenOutput());
+        QVERIFY(!player.hasOutputThread());
+        player.preview(u"harp"_s);
+        QVERIFY(player.hasOutputThread());
+        clock.advance(10'000); // the preview's end and the drain after it
+        QVERIFY(!player.hasOpenOutput());
+        QVERIFY(!player.hasOutputThread());
+    }
+    QCOMPARE(player.outputsOpened(), 2 * kRounds);
+    QCOMPARE(clock.pendingTimers(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstAudioOutput)
