@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# What `lerchruf` costs at rest, side by side with a bare Qt Widgets window showing the time
-# (`bare_qt_clock`, built in bench/ui). Both run under the same X server, one after the other, each run
+# What `lerchruf` costs at rest, side by side with a bare Qt Widgets window showing the time with a
+# blinking colon (`bare_qt_clock`, built in bench/ui). Both run under the same X server, one after the other, each run
 # as a new user (a fresh, empty XDG_CONFIG_HOME), and the script prints the median of the runs:
 #   - CPU at rest: % of one core over the rest period (default 60 s), starting after the settle time (10 s)
 #   - resident memory (VmRSS), proportional memory (Pss of /proc/PID/smaps_rollup) and anonymous memory
