@@ -1,30 +1,17 @@
 #include "sound/AudioPlayer.h"
 
 #include "sound/RendererDevice.h"
-#include "sound/SoundLog.h"
+#include "sound/SinkFeeder.h"
 #include "sound/SoundTable.h"
-
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QMediaDevices>
 
 #include <algorithm>
 #include <random>
+#include <type_traits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-// Requested output buffer: large enough for the interface thread's pauses (PulseAudio grants 70 ms
-// for this request). A sound starts with one write of a whole buffer, which also meets the
-// server's start threshold at once. Smaller buffers made no measurable difference to the start.
-constexpr qint64 kOutputBufferUs = 100'000;
-// Silence queued in an output while nothing sounds: the first samples of a sound queue behind it.
-// It is shorter than the server's start threshold, so a prepared stream that waits holds just this.
-constexpr qint64 kPrimerUs = 2'000;
-// The output is topped up at this pace while open; what is queued lasts kOutputBufferUs.
-constexpr int kFeedIntervalMs = 10;
-
 FadePlan fadePlanFrom(const AlarmPlayOptions& options)
 {
     const FadePlan defaults;
@@ -38,34 +25,13 @@ const SoundDefinition& soundFor(const QString& soundId)
     return findSound(std::string_view(id.constData(), static_cast<std::size_t>(id.size())));
 }
 
-QString errorText(QAudio::Error error)
+// Runs fn on the object's thread and waits for it.
+template<typename Fn> auto runOn(QObject* object, Fn fn)
 {
-    switch (error) {
-    case QAudio::NoError:
-        return u"no error"_s;
-    case QAudio::OpenError:
-        return u"the device could not be opened"_s;
-    case QAudio::IOError:
-        return u"the device could not be written"_s;
-    case QAudio::UnderrunError:
-        return u"underrun"_s;
-    case QAudio::FatalError:
-        return u"the device or sound server is gone"_s;
-    }
-    return u"unknown error"_s;
-}
-
-QAudioFormat outputFormat(const QAudioDevice& device)
-{
-    QAudioFormat format;
-    format.setSampleRate(ToneRenderer::kDefaultSampleRate);
-    format.setChannelCount(1);
-    for (const auto sampleFormat : {QAudioFormat::Float, QAudioFormat::Int16}) {
-        format.setSampleFormat(sampleFormat);
-        if (device.isFormatSupported(format))
-            return format;
-    }
-    return {};
+    std::invoke_result_t<Fn> result {};
+    QMetaObject::invokeMethod(
+        object, [&] { result = fn(); }, Qt::BlockingQueuedConnection);
+    return result;
 }
 } // namespace
 
@@ -78,9 +44,7 @@ AudioPlayer::AudioPlayer(Clock& clock, std::uint64_t randomSeed, QObject* parent
     , m_clock(clock)
     , m_source(new RendererDevice(randomSeed, this))
 {
-    m_feeder.setTimerType(Qt::PreciseTimer);
-    m_feeder.setInterval(kFeedIntervalMs);
-    connect(&m_feeder, &QTimer::timeout, this, &AudioPlayer::feed);
+    m_thread.setObjectName(u"Sound output"_s);
 }
 
 AudioPlayer::~AudioPlayer()
@@ -96,23 +60,21 @@ void AudioPlayer::playAlarm(const QString& soundId, const AlarmPlayOptions& opti
     const SoundDefinition& sound = soundFor(soundId);
     // In a prepared output the sound is written at once behind the short primer of silence. The
     // ring uses up the preparation, so the stop that ends it closes the output as usual.
-    const bool running = m_prepared && m_sink != nullptr;
+    const bool running = m_prepared && hasOpenOutput();
     endPreparation();
     silence();
     if (!running)
         closeOutput();
     m_source->withRenderer([&](ToneRenderer& renderer) { renderer.playAlarm(sound, fade); });
     m_playing = true;
-    if (running)
-        feed();
-    else
+    if (!running || !feedNow())
         openOutput();
 }
 
 void AudioPlayer::preview(const QString& soundId)
 {
     // A preview plays in a prepared output and leaves it prepared.
-    const bool running = m_prepared && m_sink != nullptr;
+    const bool running = m_prepared && hasOpenOutput();
     silence();
     if (!running)
         closeOutput();
@@ -123,9 +85,7 @@ void AudioPlayer::preview(const QString& soundId)
         m_previewEnd = 0;
         endPreview();
     });
-    if (running)
-        feed();
-    else
+    if (!running || !feedNow())
         openOutput();
 }
 
@@ -146,7 +106,7 @@ void AudioPlayer::prepareOutput(qint64 holdMs)
     });
     m_prepared = true;
     // An output that is open already (a preview, a ring, an earlier preparation) stays open.
-    if (!m_sink)
+    if (!hasOpenOutput())
         openOutput();
 }
 
@@ -169,6 +129,8 @@ void AudioPlayer::endPreparation()
 void AudioPlayer::silence()
 {
     m_playing = false;
+    if (m_feeder)
+        m_feeder->setPlaying(false);
     cancelTimers();
     m_source->withRenderer([](ToneRenderer& renderer) { renderer.stop(); });
 }
@@ -188,12 +150,11 @@ void AudioPlayer::endPreview()
     // The renderer has ended the preview on its own sample clock; the output still holds what was
     // rendered ahead, so it is closed once that has played.
     m_playing = false;
-    if (!m_sink) {
+    if (!m_feeder) {
         m_source->withRenderer([](ToneRenderer& renderer) { renderer.stop(); });
         return;
     }
-    const qint64 bufferedMs = m_sink->format().durationForBytes(static_cast<qint32>(m_sink->bufferSize())) / 1000;
-    m_drain = m_clock.callAfter(bufferedMs, [this] {
+    m_drain = m_clock.callAfter(m_outputBufferMs, [this] {
         m_drain = 0;
         m_source->withRenderer([](ToneRenderer& renderer) { renderer.stop(); });
         if (!m_prepared)
@@ -211,67 +172,47 @@ void AudioPlayer::cancelTimers()
 
 void AudioPlayer::openOutput()
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        qCWarning(lcSound).noquote() << "Audio output unavailable:" << u"no audio output device"_s;
-        return;
+    closeOutput();
+    m_thread.start();
+    auto feeder = std::make_unique<SinkFeeder>(*m_source);
+    feeder->setPlaying(m_playing);
+    feeder->moveToThread(&m_thread);
+    SinkFeeder* const output = feeder.get();
+    if (!runOn(output, [output] { return output->open(); })) {
+        m_thread.quit();
+        m_thread.wait();
+        return; // the feeder is destroyed here, its thread finished
     }
-    const QAudioFormat format = outputFormat(device);
-    if (!format.isValid()) {
-        qCWarning(lcSound).noquote() << "Audio output unavailable:" << u"no supported sample format on"_s
-                                     << device.description();
-        return;
-    }
-    m_source->setOutputFormat(format);
-    m_sink = new QAudioSink(device, format, this);
-    m_sink->setBufferSize(format.bytesForDuration(kOutputBufferUs));
-    connect(m_sink, &QAudioSink::stateChanged, this, [this, sink = m_sink] {
-        if (sink == m_sink && sink->error() == QAudio::FatalError) {
-            qCWarning(lcSound).noquote() << "Audio output failed:" << errorText(sink->error());
+    ++m_outputsOpened;
+    m_outputBufferMs = runOn(output, [output] { return output->bufferMs(); });
+    // A loss is told from the output thread; it closes only the output it was told for.
+    connect(output, &SinkFeeder::lost, this, [this, opened = m_outputsOpened] {
+        if (opened == m_outputsOpened)
             closeOutput();
-        }
     });
-    m_output = m_sink->start();
-    if (!m_output || m_sink->error() != QAudio::NoError) {
-        qCWarning(lcSound).noquote() << "Audio output unavailable:" << errorText(m_sink->error());
-        closeOutput();
-        return;
-    }
-    m_feeder.start();
-    feed();
+    m_feeder = std::move(feeder);
 }
 
-void AudioPlayer::feed()
+bool AudioPlayer::feedNow()
 {
-    if (!m_sink || !m_output)
-        return;
-    const QAudioFormat format = m_sink->format();
-    const qint64 frameBytes = format.bytesPerFrame();
-    const qint64 free = m_sink->bytesFree();
-    qint64 wanted = free;
-    if (!m_playing) {
-        // Silent: hold only the primer, so that a sound that starts now queues behind little.
-        const qint64 queued = m_sink->bufferSize() - free;
-        wanted = std::min(free, format.bytesForDuration(kPrimerUs) - queued);
-    }
-    wanted = wanted / frameBytes * frameBytes;
-    if (wanted <= 0)
-        return;
-    if (m_feedBuffer.size() < wanted)
-        m_feedBuffer.resize(wanted);
-    const qint64 rendered = m_source->read(m_feedBuffer.data(), wanted);
-    if (rendered > 0)
-        m_output->write(m_feedBuffer.constData(), rendered);
+    if (!m_feeder)
+        return false;
+    m_feeder->setPlaying(m_playing);
+    SinkFeeder* const output = m_feeder.get();
+    return runOn(output, [output] { return output->feedNow(); });
 }
 
 void AudioPlayer::closeOutput()
 {
-    m_feeder.stop();
-    m_output = nullptr; // owned by the sink
-    if (!m_sink)
+    if (!m_feeder)
         return;
-    QAudioSink* sink = std::exchange(m_sink, nullptr);
-    sink->disconnect(this);
-    sink->stop();
-    sink->deleteLater(); // may be inside one of its own signals
+    SinkFeeder* const output = m_feeder.get();
+    runOn(output, [output] {
+        output->close();
+        return true;
+    });
+    m_thread.quit();
+    m_thread.wait();
+    m_feeder.reset(); // its thread has finished and its sink is gone
+    m_outputBufferMs = 0;
 }

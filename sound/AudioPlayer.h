@@ -7,20 +7,27 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <QThread>
 
 #include <cstdint>
+#include <memory>
 
-class QAudioSink;
 class RendererDevice;
+class SinkFeeder;
 
 // The one player of the interface: alarm sounds for the engine, previews for the editor.
 //
-// Threads: everything here, the output's feeding timer included, runs on the interface thread; the
-// sound server plays what was written on its own time. The output is a QAudioSink on the default
-// device in push mode: while open it is topped up every 10 ms from the renderer, up to its buffer
-// (about 70 ms) while a sound plays, and only to a primer of 2 ms of silence while it is silent.
-// A sound starts by writing a whole buffer at once, in the call that starts it.
+// Threads: the player's methods run on the interface thread. While an output is open, a thread of
+// its own (the output thread) holds it and feeds it (SinkFeeder): it tops it up every 10 ms from
+// the renderer, up to its buffer (about half a second) while a sound plays, and only to a primer of 2 ms of
+// silence while it is silent. The interface thread reaches the output thread only through blocking
+// calls that open, feed or close the output, so each of the player's methods has done its part on
+// the output when it returns; the sound then never waits for the interface thread (a long paint of
+// the ringing overlay, a busy machine). The renderer is shared by both threads under its lock. The
+// output thread starts when an output opens and ends when it closes; the sound server plays what
+// was written on its own time.
+//
+// A sound starts by writing a whole buffer at once, before the call that starts it returns.
 //
 // Every playAlarm and preview opens a fresh output and stop closes it, unless the output is
 // prepared: prepareOutput opens it ahead of a ring (the stream and the server's side of it exist
@@ -33,7 +40,9 @@ class RendererDevice;
 // of a preview for the playing flag (isPlaying() turns false when a preview's time is over, and the
 // output is closed once what was rendered has had time to play) and times the hold of a
 // preparation. With no audio device or sound server, playAlarm, preview and prepareOutput write a
-// warning and the flag and timing behave as usual; the next call tries a fresh output again.
+// warning and the flag and timing behave as usual; the next call tries a fresh output again. An
+// output whose device or server goes away while open ("Audio output failed") is closed, and the
+// next call tries a fresh one.
 class AudioPlayer final : public QObject, public AlarmSound
 {
     Q_OBJECT
@@ -68,11 +77,19 @@ public:
     // The source the output pulls from. While no output is open, nothing else reads it, so
     // measurements may render from it directly.
     RendererDevice& source() { return *m_source; }
-    bool hasOpenOutput() const { return m_sink != nullptr; }
+    bool hasOpenOutput() const { return m_feeder != nullptr; }
+    // How many outputs were opened so far (a prepared output that plays the ring counts once).
+    int outputsOpened() const { return m_outputsOpened; }
+    // What the open output holds at most, as a duration; 0 while none is open.
+    qint64 outputBufferMs() const { return m_outputBufferMs; }
+    // Whether the output thread runs.
+    bool hasOutputThread() const { return m_thread.isRunning(); }
 
 private:
     void openOutput();
-    void feed();
+    // Starts the sound in the open output: a whole buffer is written before this returns. Answers
+    // false when the output was lost meanwhile.
+    bool feedNow();
     void closeOutput();
     void endPreparation();
     void silence();
@@ -81,10 +98,10 @@ private:
 
     Clock& m_clock;
     RendererDevice* m_source;
-    QAudioSink* m_sink = nullptr;
-    QIODevice* m_output = nullptr; // the sink's writing end
-    QTimer m_feeder;
-    QByteArray m_feedBuffer;
+    QThread m_thread; // the output thread
+    std::unique_ptr<SinkFeeder> m_feeder; // lives on m_thread while an output is open
+    qint64 m_outputBufferMs = 0;
+    int m_outputsOpened = 0;
     bool m_playing = false;
     bool m_prepared = false;
     Clock::TimerId m_prepareEnd = 0;

@@ -1,6 +1,8 @@
 // The yardstick for the start-up and rest figures of `lerchruf`: the least a Qt Widgets window that
-// shows the time can cost. One QLabel, set to the time once a second by a precise timer, in a
-// frameless fixed-size window. Nothing else: no fonts of its own, no styling, no threads.
+// shows the time with a blinking colon can cost. One QLabel in a frameless fixed-size window, set by
+// a precise timer twice a second: the time at the turn of each second, the time with its colon
+// dimmed (a space) half a second later, as the clock's own colon blinks. Nothing else: no fonts of
+// its own, no styling, no threads.
 // Usage: bare_qt_clock   (quits when its window is closed or the process is killed)
 
 #include <QApplication>
@@ -20,13 +22,18 @@ int main(int argc, char** argv)
     font.setPointSize(48);
     label.setFont(font);
 
-    const auto showTime = [&label] { label.setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); };
+    // Aimed at each half second: lit in the first half of a second, dimmed in the second.
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1000);
+    tick.setSingleShot(true);
+    const auto showTime = [&label, &tick] {
+        const QTime now = QTime::currentTime();
+        const bool lit = now.msec() < 500;
+        label.setText(now.toString(lit ? QStringLiteral("HH:mm") : QStringLiteral("HH mm")));
+        tick.start(500 - now.msec() % 500);
+    };
     QObject::connect(&tick, &QTimer::timeout, &label, showTime);
     showTime();
-    tick.start();
 
     label.show();
     return app.exec();

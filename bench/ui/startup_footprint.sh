@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# What `lerchruf` costs at rest, side by side with a bare Qt Widgets window showing the time
-# (`bare_qt_clock`, built in bench/ui). Both run under the same X server, one after the other, each run
+# What `lerchruf` costs at rest, side by side with a bare Qt Widgets window showing the time with a
+# blinking colon (`bare_qt_clock`, built in bench/ui). Both run under the same X server, one after the other, each run
 # as a new user (a fresh, empty XDG_CONFIG_HOME), and the script prints the median of the runs:
 #   - CPU at rest: % of one core over the rest period (default 60 s), starting after the settle time (10 s)
 #   - resident memory (VmRSS), proportional memory (Pss of /proc/PID/smaps_rollup) and anonymous memory
@@ -11,7 +11,8 @@
 #   - start to window shown: launch to the X server's first map of a window of the process
 #     (`window_shown`, built in bench/ui, watches the root window's structure events)
 # and, for lerchruf alone, CPU over the rest period while an alarm rings (overlay and synthesis), with
-# alarms for this minute and the next stored in its settings file before it starts.
+# alarms for this minute and the next stored in its settings file before it starts, the threads while
+# it rings, and the threads a minute after the ring is stopped with Escape (needs xdotool).
 #
 # Usage: bench/ui/startup_footprint.sh [options] [path/to/lerchruf]
 #   --bare PATH      the bare window (default: <build>/bench/ui/bare_qt_clock next to lerchruf's build)
@@ -189,11 +190,34 @@ measure_ringing() {
         return
     fi
     sleep 2 # past the overlay's entrance
-    local cpu
+    local cpu during after="nan"
     cpu=$(cpu_percent_over "$rest")
+    during=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")
+    # Stop with Escape, as a person would, then the threads a minute later: whatever the sound
+    # needed should be gone by then. The other stored alarm may still ring within that minute: it
+    # is stopped too, and the minute starts again.
+    local window
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1 || true)
+    if [ -n "$window" ] && xdotool windowfocus --sync "$window" key Escape 2>/dev/null; then
+        local rung quiet=0
+        rung=$(grep -c "Triggering alarm" "$log")
+        while [ "$quiet" -lt 60 ]; do
+            sleep 1
+            quiet=$((quiet + 1))
+            if [ "$(grep -c "Triggering alarm" "$log")" -gt "$rung" ]; then
+                rung=$(grep -c "Triggering alarm" "$log")
+                sleep 1
+                xdotool windowfocus --sync "$window" key Escape 2>/dev/null || true
+                quiet=0
+            fi
+        done
+        after=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")
+    else
+        echo "  ringing run: could not press Escape (xdotool); no threads after the ring" >&2
+    fi
     stop
-    echo "$cpu" >>"$work/ringing.runs"
-    echo "  ringing run: CPU $cpu %" >&2
+    echo "$cpu $during $after" >>"$work/ringing.runs"
+    echo "  ringing run: CPU $cpu %, $during threads while ringing, $after threads 60 s after Stop" >&2
 }
 
 echo "Measuring $runs run(s) each, settle ${settle} s, CPU over ${rest} s (load now: $(cut -d' ' -f1-3 /proc/loadavg))" >&2
@@ -239,6 +263,7 @@ row "anonymous memory, MB" 6 1024 "%.1f" ""
 row "threads at rest" 4 1 "%d" "≤ 4"
 row "start to window shown, ms" 1 1 "%.0f" "≤ 1.4×"
 if [ -s "$work/ringing.runs" ]; then
-    printf '| CPU while ringing, %% of one core | %s | | | (for the record) |\n' \
-        "$(awk '{print $1}' "$work/ringing.runs" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}')"
+    printf '| CPU while ringing, %% of one core | %s | | | ≤ 5 |\n' "$(median "$work/ringing.runs" 1)"
+    printf '| threads while ringing | %s | | | |\n' "$(median "$work/ringing.runs" 2)"
+    printf '| threads 60 s after Stop | %s | | | ≤ 3 |\n' "$(median "$work/ringing.runs" 3)"
 fi

@@ -6,6 +6,8 @@
 
 #include "base/Clock.h"
 #include "sound/AudioPlayer.h"
+#include "sound/SoundTable.h"
+#include "sound/ToneRenderer.h"
 #include "tests/sound/SignalAnalysis.h"
 #include "tests/support/ManualClock.h"
 
@@ -15,7 +17,9 @@
 #include <QMediaDevices>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -98,9 +102,33 @@ QList<double> notesHeard(const std::vector<float>& samples, std::span<const doub
     return notes;
 }
 
-QList<QAudioSink*> sinksOf(AudioPlayer& player)
+double rms(std::span<const float> samples)
 {
-    return player.findChildren<QAudioSink*>();
+    double sum = 0;
+    for (const float sample : samples)
+        sum += static_cast<double>(sample) * sample;
+    return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+// Start (ms after the first sound) of each 5 ms window of the first `ms` of `heard` that is nearly
+// silent where `expected` is loud: a gap in what the device played. Both are aligned at their
+// first sample above a small threshold.
+QList<int> gapsAgainst(const std::vector<float>& expected, const std::vector<float>& heard, int ms)
+{
+    constexpr std::size_t kWindow = kRate / 200;
+    const SoundingPart expectedPart = soundingPart(expected, 0.01f);
+    const SoundingPart heardPart = soundingPart(heard, 0.01f);
+    QList<int> gaps;
+    for (std::size_t w = 0; w < static_cast<std::size_t>(ms / 5); ++w) {
+        const std::size_t e = static_cast<std::size_t>(expectedPart.begin) + w * kWindow;
+        const std::size_t h = static_cast<std::size_t>(heardPart.begin) + w * kWindow;
+        if (e + kWindow > expected.size() || h + kWindow > heard.size())
+            break;
+        const double loud = rms(std::span(expected).subspan(e, kWindow));
+        if (loud > 0.05 && rms(std::span(heard).subspan(h, kWindow)) < 0.2 * loud)
+            gaps.append(static_cast<int>(w * 5));
+    }
+    return gaps;
 }
 } // namespace
 
@@ -115,6 +143,8 @@ private slots:
     void preparationEnds_data();
     void preparationEnds();
     void stopAndPreviewKeepAPreparedOutput();
+    void ringGoesOnWhileTheInterfaceThreadIsBusy();
+    void outputThreadComesAndGoesWithTheOutput();
 
 private:
     QAudioDevice m_monitor;
@@ -174,11 +204,10 @@ void TstAudioOutput::preparedOutputPlaysTheAlarm()
     player.prepareOutput(60'000);
     QVERIFY(player.isOutputPrepared());
     QVERIFY(player.hasOpenOutput());
-    const QList<QAudioSink*> prepared = sinksOf(player);
-    QCOMPARE(prepared.size(), 1);
+    QCOMPARE(player.outputsOpened(), 1);
 
     player.playAlarm(u"gentle-rise"_s, AlarmPlayOptions {1.0, 1.0, 0.0});
-    QCOMPARE(sinksOf(player), prepared);
+    QCOMPARE(player.outputsOpened(), 1);
     QVERIFY(!player.isOutputPrepared());
     const double candidates[] {262, 330, 392, 523};
     QTRY_VERIFY_WITH_TIMEOUT(notesHeard(recorder.samples(), candidates).size() >= 4, 15000);
@@ -187,7 +216,7 @@ void TstAudioOutput::preparedOutputPlaysTheAlarm()
     // The ring used up the preparation: its stop closes the output.
     player.stop();
     QVERIFY(!player.hasOpenOutput());
-    QTRY_VERIFY(sinksOf(player).isEmpty());
+    QVERIFY(!player.hasOutputThread());
     QCOMPARE(clock.pendingTimers(), 0);
 }
 
@@ -205,12 +234,12 @@ void TstAudioOutput::preparationEnds()
     ManualClock clock;
     AudioPlayer player(clock);
     player.prepareOutput(30'000);
-    const QList<QAudioSink*> prepared = sinksOf(player);
-    QCOMPARE(prepared.size(), 1);
+    QCOMPARE(player.outputsOpened(), 1);
+    QVERIFY(player.hasOutputThread());
     clock.advance(20'000);
     // A second preparation keeps the output and restarts the hold.
     player.prepareOutput(30'000);
-    QCOMPARE(sinksOf(player), prepared);
+    QCOMPARE(player.outputsOpened(), 1);
     clock.advance(29'999);
     QVERIFY(player.isOutputPrepared());
     QVERIFY(player.hasOpenOutput());
@@ -221,7 +250,7 @@ void TstAudioOutput::preparationEnds()
         clock.advance(1);
     QVERIFY(!player.isOutputPrepared());
     QVERIFY(!player.hasOpenOutput());
-    QTRY_VERIFY(sinksOf(player).isEmpty());
+    QVERIFY(!player.hasOutputThread());
     QCOMPARE(clock.pendingTimers(), 0);
 }
 
@@ -232,26 +261,77 @@ void TstAudioOutput::stopAndPreviewKeepAPreparedOutput()
     ManualClock clock;
     AudioPlayer player(clock);
     player.prepareOutput(60'000);
-    const QList<QAudioSink*> prepared = sinksOf(player);
-    QCOMPARE(prepared.size(), 1);
+    QCOMPARE(player.outputsOpened(), 1);
     player.stop();
     QVERIFY(player.isOutputPrepared());
-    QCOMPARE(sinksOf(player), prepared);
+    QCOMPARE(player.outputsOpened(), 1);
 
     player.preview(u"classic-alarm"_s);
-    QCOMPARE(sinksOf(player), prepared);
+    QCOMPARE(player.outputsOpened(), 1);
     const double candidates[] {660, 880};
     QTRY_COMPARE_WITH_TIMEOUT(notesHeard(recorder.samples(), candidates), QList<double>({660, 880}), 5000);
     clock.advance(1000); // the preview's end and its drain
     QVERIFY(!player.isPlaying());
     QVERIFY(player.isOutputPrepared());
-    QCOMPARE(sinksOf(player), prepared);
+    QCOMPARE(player.outputsOpened(), 1);
 
     // The alarm after them still starts in the prepared output.
     player.playAlarm(u"classic-alarm"_s, {});
-    QCOMPARE(sinksOf(player), prepared);
+    QCOMPARE(player.outputsOpened(), 1);
     player.stop();
     QVERIFY(!player.hasOpenOutput());
+}
+
+void TstAudioOutput::ringGoesOnWhileTheInterfaceThreadIsBusy()
+{
+    // The ring's first second, as the same sound rendered offline.
+    const SoundDefinition& sound = findSound("classic-alarm");
+    std::vector<float> expected(kRate);
+    ToneRenderer renderer(kRate, 1);
+    renderer.playAlarm(sound, FadePlan {1.0, 1.0, 0.0});
+    renderer.render(expected.data(), static_cast<int>(expected.size()));
+
+    QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
+    MonitorRecorder recorder(m_monitor);
+    QVERIFY(recorder.recording());
+    SystemClock clock;
+    AudioPlayer player(clock, 1);
+    player.prepareOutput(60'000);
+    player.playAlarm(u"classic-alarm"_s, AlarmPlayOptions {1.0, 1.0, 0.0});
+    // The thread that called playAlarm is held for 300 ms, as by a long first paint of the
+    // ringing overlay on a busy machine; the sound must go on meanwhile.
+    QThread::msleep(300);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        soundingPart(recorder.samples(), 0.01f).begin + kRate < static_cast<std::int64_t>(recorder.samples().size()),
+        10000);
+    player.stop();
+    QCOMPARE(gapsAgainst(expected, recorder.samples(), 900), QList<int>());
+}
+
+void TstAudioOutput::outputThreadComesAndGoesWithTheOutput()
+{
+    // Every opening starts the output thread and every closing ends it, through the blocking calls
+    // between the two threads; many rounds, so that a call that can hang or a thread that is left
+    // behind shows.
+    QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
+    ManualClock clock;
+    AudioPlayer player(clock, 1);
+    constexpr int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        player.prepareOutput(60'000);
+        QVERIFY(player.hasOutputThread());
+        player.playAlarm(u"rooster"_s, AlarmPlayOptions {0.2, 0.2, 0.0});
+        player.stop();
+        QVERIFY(!player.hasOpenOutput());
+        QVERIFY(!player.hasOutputThread());
+        player.preview(u"harp"_s);
+        QVERIFY(player.hasOutputThread());
+        clock.advance(10'000); // the preview's end and the drain after it
+        QVERIFY(!player.hasOpenOutput());
+        QVERIFY(!player.hasOutputThread());
+    }
+    QCOMPARE(player.outputsOpened(), 2 * kRounds);
+    QCOMPARE(clock.pendingTimers(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstAudioOutput)
