@@ -102,6 +102,8 @@ void AlarmManager::load()
 {
     changed();
     m_alarms.clear();
+    const SaveObstacle obstacle = m_storage.saveObstacle();
+    setSaveStatus({obstacle == SaveObstacle::None ? SaveStatus::State::Saved : SaveStatus::State::ReadOnly, obstacle});
     const std::optional<QJsonValue> stored = m_storage.get(kStorageKey);
     if (!stored || !stored->isArray())
         return;
@@ -118,8 +120,24 @@ void AlarmManager::save()
     QJsonArray array;
     for (const QJsonObject& alarm : std::as_const(m_alarms))
         array.append(alarm);
-    m_storage.set(kStorageKey, array);
+    if (m_storage.set(kStorageKey, array))
+        setSaveStatus({SaveStatus::State::Saved, SaveObstacle::None});
+    else
+        setSaveStatus({SaveStatus::State::NotSaved, m_storage.lastObstacle()});
     notify();
+}
+
+QString AlarmManager::storeLocation() const
+{
+    return m_storage.location();
+}
+
+void AlarmManager::setSaveStatus(SaveStatus status)
+{
+    if (status == m_saveStatus)
+        return;
+    m_saveStatus = status;
+    emit saveStatusChanged();
 }
 
 int AlarmManager::indexOf(const QString& id) const
@@ -152,7 +170,7 @@ QString AlarmManager::generateId() const
 
 QList<QJsonObject> AlarmManager::getAlarms()
 {
-    if (m_alarms.isEmpty())
+    if (m_alarms.isEmpty() && m_saveStatus.state != SaveStatus::State::NotSaved)
         load();
     return alarmsByTime();
 }

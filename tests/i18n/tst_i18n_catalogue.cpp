@@ -59,6 +59,11 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     expected << u"missedAlarmTitle"_s << u"missedAlarmBody"_s;
     // What the power switch tells while the host is asked, and when it could not keep the computer awake.
     expected << u"powerPending"_s << u"powerFailed"_s;
+    // The settings panel's notice that the alarms cannot be stored, and why.
+    expected << u"storeReadOnly"_s << u"storeNotSaved"_s;
+    for (const QString& reason : {u"unreadable"_s, u"readOnlyFile"_s, u"readOnlyFolder"_s, u"readOnlyFileSystem"_s,
+             u"notAFolder"_s, u"full"_s, u"other"_s})
+        expected << u"storeReason."_s + reason;
     expected.sort();
 
     const Catalogue catalogue = Catalogue::fromResources();
