@@ -110,8 +110,18 @@ void AlarmManager::load()
     // Elements that are not objects cannot be alarms; they are left out.
     for (const QJsonValue& element : stored->toArray()) {
         if (element.isObject())
-            m_alarms.append(element.toObject());
+            appendWithOwnId(element.toObject());
     }
+}
+
+void AlarmManager::appendWithOwnId(QJsonObject alarm)
+{
+    // An id is what dismissal, editing and the engine's once-a-minute rule find a record by: a
+    // record that repeats an earlier one's id (or has no text for one) gets a fresh one.
+    const QString id = AlarmRecord::id(alarm);
+    if (id.isEmpty() || indexOf(id) >= 0)
+        alarm.insert(AlarmRecord::kId, generateId());
+    m_alarms.append(alarm);
 }
 
 void AlarmManager::save()
@@ -313,12 +323,8 @@ bool AlarmManager::importAlarms(const QString& json)
     }
 
     m_alarms.clear();
-    for (const QJsonValue& element : imported) {
-        QJsonObject alarm = element.toObject();
-        if (!AlarmRecord::isTruthy(alarm.value(AlarmRecord::kId)))
-            alarm.insert(AlarmRecord::kId, generateId());
-        m_alarms.append(alarm);
-    }
+    for (const QJsonValue& element : imported)
+        appendWithOwnId(element.toObject());
     save();
     return true;
 }

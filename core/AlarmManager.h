@@ -48,7 +48,8 @@ public:
     };
 
     // Loads the stored list once (absent or damaged -> empty), also from a store that cannot be
-    // written, and looks whether changes can be stored.
+    // written, and looks whether changes can be stored. A record whose id is missing, empty or
+    // already taken by an earlier record gets a fresh id (in memory; stored with the next change).
     AlarmManager(Storage& storage, const Clock& clock);
 
     // A new list sorted by the `time` text, stable (equal times keep stored order). While the
@@ -74,9 +75,9 @@ public:
     void clearAllAlarms();
     // The list in stored order, indented by two spaces; "[]" when empty.
     QString exportAlarms() const;
-    // Replaces the whole list with a JSON array of objects (taken as they are; a missing or empty id
-    // gets a fresh one) and saves. Anything else - empty text, text that does not decode, not an
-    // array, an element that is not an object - gives "Import failed:" with the reason ("the text is
+    // Replaces the whole list with a JSON array of objects (taken as they are; a missing or empty id,
+    // or one an earlier element has, gets a fresh one) and saves. Anything else - empty text, text that does not
+    // decode, not an array, an element that is not an object - gives "Import failed:" with the reason ("the text is
     // empty", "Invalid format", "element 1 is a number, not an alarm object", ...), false, and leaves
     // the list unchanged.
     bool importAlarms(const QString& json);
@@ -103,6 +104,7 @@ signals:
 
 private:
     void load();
+    void appendWithOwnId(QJsonObject alarm);
     void save();
     void setSaveStatus(SaveStatus status);
     void changed() { m_sortedValid = false; }
