@@ -102,14 +102,26 @@ void AlarmManager::load()
 {
     changed();
     m_alarms.clear();
+    const SaveObstacle obstacle = m_storage.saveObstacle();
+    setSaveStatus({obstacle == SaveObstacle::None ? SaveStatus::State::Saved : SaveStatus::State::ReadOnly, obstacle});
     const std::optional<QJsonValue> stored = m_storage.get(kStorageKey);
     if (!stored || !stored->isArray())
         return;
     // Elements that are not objects cannot be alarms; they are left out.
     for (const QJsonValue& element : stored->toArray()) {
         if (element.isObject())
-            m_alarms.append(element.toObject());
+            appendWithOwnId(element.toObject());
     }
+}
+
+void AlarmManager::appendWithOwnId(QJsonObject alarm)
+{
+    // An id is what dismissal, editing and the engine's once-a-minute rule find a record by: a
+    // record that repeats an earlier one's id (or has no text for one) gets a fresh one.
+    const QString id = AlarmRecord::id(alarm);
+    if (id.isEmpty() || indexOf(id) >= 0)
+        alarm.insert(AlarmRecord::kId, generateId());
+    m_alarms.append(alarm);
 }
 
 void AlarmManager::save()
@@ -118,8 +130,24 @@ void AlarmManager::save()
     QJsonArray array;
     for (const QJsonObject& alarm : std::as_const(m_alarms))
         array.append(alarm);
-    m_storage.set(kStorageKey, array);
+    if (m_storage.set(kStorageKey, array))
+        setSaveStatus({SaveStatus::State::Saved, SaveObstacle::None});
+    else
+        setSaveStatus({SaveStatus::State::NotSaved, m_storage.lastObstacle()});
     notify();
+}
+
+QString AlarmManager::storeLocation() const
+{
+    return m_storage.location();
+}
+
+void AlarmManager::setSaveStatus(SaveStatus status)
+{
+    if (status == m_saveStatus)
+        return;
+    m_saveStatus = status;
+    emit saveStatusChanged();
 }
 
 int AlarmManager::indexOf(const QString& id) const
@@ -152,7 +180,7 @@ QString AlarmManager::generateId() const
 
 QList<QJsonObject> AlarmManager::getAlarms()
 {
-    if (m_alarms.isEmpty())
+    if (m_alarms.isEmpty() && m_saveStatus.state != SaveStatus::State::NotSaved)
         load();
     return alarmsByTime();
 }
@@ -295,12 +323,8 @@ bool AlarmManager::importAlarms(const QString& json)
     }
 
     m_alarms.clear();
-    for (const QJsonValue& element : imported) {
-        QJsonObject alarm = element.toObject();
-        if (!AlarmRecord::isTruthy(alarm.value(AlarmRecord::kId)))
-            alarm.insert(AlarmRecord::kId, generateId());
-        m_alarms.append(alarm);
-    }
+    for (const QJsonValue& element : imported)
+        appendWithOwnId(element.toObject());
     save();
     return true;
 }

@@ -8,7 +8,9 @@
 #include <QSettings>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -43,41 +45,85 @@ QString statusText(QSettings::Status status, const QString& file)
     return u"unknown error with "_s + file;
 }
 
-// Whether a new entry can be made in folder: it is a directory we may write and search.
-bool folderTakesNewEntries(const QString& folder)
+// Permission checks with the effective ids, which are the ones a write uses.
+bool mayAccess(const QByteArray& path, int mode)
+{
+    return ::faccessat(AT_FDCWD, path.constData(), mode, AT_EACCESS) == 0;
+}
+
+bool onReadOnlyFileSystem(const QByteArray& path)
+{
+    struct statvfs info
+    {
+    };
+    return ::statvfs(path.constData(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}
+
+// Why no new entry can be made in folder (None: it is a directory we may write and search).
+SaveObstacle folderObstacle(const QString& folder)
 {
     const QByteArray path = QFile::encodeName(folder);
     struct stat info
     {
     };
-    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)
-        && ::access(path.constData(), W_OK | X_OK) == 0;
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return SaveObstacle::NotAFolder;
+    if (mayAccess(path, W_OK | X_OK))
+        return SaveObstacle::None;
+    return onReadOnlyFileSystem(path) ? SaveObstacle::ReadOnlyFileSystem : SaveObstacle::ReadOnlyFolder;
 }
 
-// Whether a save could put a file at path, found by looking only. QSettings saves through a new file
-// and a rename beside the target, under a lock file there, so the folder must take new entries; a
-// file already there must be a regular file we may write. A missing folder is created at the first
-// save, which works when the nearest folder above it that exists takes new entries.
-bool canSaveAt(const QString& path)
+// What keeps a save from putting a file at path, found by looking only. QSettings saves through a
+// new file and a rename beside the target, under a lock file there, so the folder must take new
+// entries; a file already there must be a regular file we may read (a save must not replace what
+// was never read) and write. A missing folder is created at the first save, which works when the
+// nearest folder above it that exists takes new entries.
+SaveObstacle obstacleAt(const QString& path)
 {
     const QFileInfo target(path);
+    const QByteArray file = QFile::encodeName(target.absoluteFilePath());
     struct stat info
     {
     };
-    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &info) == 0) {
-        return S_ISREG(info.st_mode) && ::access(QFile::encodeName(target.absoluteFilePath()).constData(), W_OK) == 0
-            && folderTakesNewEntries(target.absolutePath());
+    if (::stat(file.constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode))
+            return SaveObstacle::Other; // e.g. a folder at the file's name
+        if (!mayAccess(file, R_OK))
+            return SaveObstacle::Unreadable;
+        if (!mayAccess(file, W_OK))
+            return onReadOnlyFileSystem(file) ? SaveObstacle::ReadOnlyFileSystem : SaveObstacle::ReadOnlyFile;
+        return folderObstacle(target.absolutePath());
     }
     if (errno != ENOENT)
-        return false; // e.g. ENOTDIR: a regular file where a folder should be
+        return SaveObstacle::NotAFolder; // e.g. ENOTDIR: a regular file where a folder should be
     QString folder = target.absolutePath();
     while (!QFileInfo::exists(folder)) {
         const QString parent = QFileInfo(folder).absolutePath();
         if (parent == folder)
-            return false;
+            return SaveObstacle::NotAFolder;
         folder = parent;
     }
-    return folderTakesNewEntries(folder);
+    return folderObstacle(folder);
+}
+
+// Why a write failed although looking found nothing in its way: a file system without room for a
+// new copy of the file (QSettings writes the whole file anew) is taken as full.
+SaveObstacle failedWriteObstacle(const QString& path)
+{
+    if (const SaveObstacle seen = obstacleAt(path); seen != SaveObstacle::None)
+        return seen;
+    const QFileInfo target(path);
+    QString folder = target.absolutePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    struct statvfs info
+    {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return SaveObstacle::Other;
+    const qint64 room = static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
+    constexpr qint64 kSlackBytes = 64 * 1024; // the new copy, its lock file and some growth
+    return room < target.size() + kSlackBytes ? SaveObstacle::Full : SaveObstacle::Other;
 }
 
 } // namespace
@@ -173,18 +219,20 @@ bool KeyValueStore::syncOrReopen()
     const QSettings::Status status = m_settings->status();
     if (status == QSettings::NoError) {
         m_lastError.clear();
+        m_lastObstacle = SaveObstacle::None;
         return true;
     }
     m_lastError = statusText(status, m_settings->fileName());
+    m_lastObstacle = failedWriteObstacle(m_settings->fileName());
     // QSettings keeps an error status for good; a fresh object lets the next write report its own.
     m_settings.reset();
     open();
     return false;
 }
 
-bool KeyValueStore::isWritable() const
+SaveObstacle KeyValueStore::saveObstacle() const
 {
     // Not QSettings::isWritable(): where no file exists yet, it creates the folder and a temporary
     // file to try (and with the macOS preferences it writes and removes a key).
-    return canSaveAt(m_settings->fileName());
+    return obstacleAt(m_settings->fileName());
 }

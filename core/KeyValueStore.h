@@ -8,6 +8,20 @@
 
 class QSettings;
 
+// What keeps a save from reaching the backing file. A person is told which one (the window's
+// notice), so each names something they can act on.
+enum class SaveObstacle
+{
+    None,
+    Unreadable, // the settings file is there but cannot be read: a save would replace it unseen
+    ReadOnlyFile, // the settings file may not be written
+    ReadOnlyFolder, // its folder (or the nearest one above a missing folder) takes no new files
+    ReadOnlyFileSystem, // the file system holding it is mounted read-only
+    NotAFolder, // something other than a folder stands where the settings folder should be
+    Full, // a write failed with the file system (nearly) out of space
+    Other, // a write failed for none of the reasons above
+};
+
 // The interface's persistent key-value store: text keys to text values, kept by QSettings.
 // On Linux an INI file ($XDG_CONFIG_HOME/feinkram/Lerchruf.conf, QSettings' native format there), on
 // macOS the native preferences of the domain "de.feinkram.Lerchruf".
@@ -46,13 +60,17 @@ public:
     virtual QStringList keys() const;
     // Whether writes can reach the backing file now, judged by looking at the file and its folder:
     // creates and writes nothing, so it can run before every operation (also before the
-    // once-a-second reads) at the cost of a few file-status calls.
-    virtual bool isWritable() const;
+    // once-a-second reads) at the cost of a few file-status calls. Reads never depend on it.
+    virtual bool isWritable() const { return saveObstacle() == SaveObstacle::None; }
+    // What, by looking only (as isWritable()), keeps a save from the backing file; never Full or Other.
+    virtual SaveObstacle saveObstacle() const;
 
     // Path of the backing file (INI or property list).
     QString fileName() const;
     // Why the last failed setValue()/remove() failed; empty after a success.
     virtual QString lastError() const;
+    // The same, as the obstacle a person can act on; None after a success.
+    virtual SaveObstacle lastObstacle() const { return m_lastObstacle; }
 
 private:
     void open();
@@ -61,4 +79,5 @@ private:
     QString m_path; // empty: the application's default store
     std::unique_ptr<QSettings> m_settings;
     QString m_lastError;
+    SaveObstacle m_lastObstacle = SaveObstacle::None;
 };

@@ -34,25 +34,27 @@ bool Storage::isAvailable() const
     return m_store.isWritable();
 }
 
+bool Storage::wrote(bool ok, SaveObstacle seen)
+{
+    m_lastObstacle = ok ? SaveObstacle::None : seen;
+    return ok;
+}
+
 bool Storage::set(const QString& key, const QJsonValue& value)
 {
-    if (!isAvailable()) {
+    if (const SaveObstacle seen = saveObstacle(); seen != SaveObstacle::None) {
         warnUnavailable();
-        return false;
+        return wrote(false, seen);
     }
     if (!m_store.setValue(kPrefix + key, JsonText::compact(value))) {
         qCCritical(lcStore).noquote() << "Save error:" << m_store.lastError();
-        return false;
+        return wrote(false, m_store.lastObstacle());
     }
-    return true;
+    return wrote(true, SaveObstacle::None);
 }
 
 std::optional<QJsonValue> Storage::get(const QString& key) const
 {
-    if (!isAvailable()) {
-        warnUnavailable();
-        return std::nullopt;
-    }
     const std::optional<QString> text = m_store.value(kPrefix + key);
     if (!text || text->isEmpty())
         return std::nullopt;
@@ -73,34 +75,34 @@ std::optional<QJsonValue> Storage::get(const QString& key) const
 
 bool Storage::remove(const QString& key)
 {
-    if (!isAvailable())
-        return false;
+    if (const SaveObstacle seen = saveObstacle(); seen != SaveObstacle::None)
+        return wrote(false, seen);
     if (!m_store.remove(kPrefix + key)) {
         qCCritical(lcStore).noquote() << "Delete error:" << m_store.lastError();
-        return false;
+        return wrote(false, m_store.lastObstacle());
     }
-    return true;
+    return wrote(true, SaveObstacle::None);
 }
 
 bool Storage::clear()
 {
-    if (!isAvailable())
-        return false;
+    if (const SaveObstacle seen = saveObstacle(); seen != SaveObstacle::None)
+        return wrote(false, seen);
     bool ok = true;
+    SaveObstacle failed = SaveObstacle::None;
     for (const QString& key : m_store.keys()) {
         if (key.startsWith(kPrefix) && !m_store.remove(key)) {
             qCCritical(lcStore).noquote() << "Delete error:" << m_store.lastError();
             ok = false;
+            failed = m_store.lastObstacle();
         }
     }
-    return ok;
+    return wrote(ok, failed);
 }
 
 QStringList Storage::keys() const
 {
     QStringList result;
-    if (!isAvailable())
-        return result;
     for (const QString& key : m_store.keys()) {
         if (key.startsWith(kPrefix))
             result.append(key.mid(kPrefix.size()));
@@ -111,8 +113,6 @@ QStringList Storage::keys() const
 StorageUsage Storage::getUsage() const
 {
     StorageUsage usage;
-    if (!isAvailable())
-        return usage;
     for (const QString& key : m_store.keys()) {
         if (key.startsWith(kPrefix))
             usage.used += 2 * m_store.value(key).value_or(QString()).size();

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "core/KeyValueStore.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-class KeyValueStore;
-
 // Figures of getUsage(): bytes counted as two per UTF-16 unit of every prefixed value, against a
-// nominal capacity of 5 MiB. An unavailable store gives zeros and empty texts.
+// nominal capacity of 5 MiB, whether or not the store can be written.
 struct StorageUsage
 {
     qint64 used = 0;
@@ -18,12 +18,12 @@ struct StorageUsage
     QString availableFormatted;
 };
 
-// A stateless wrapper over the key-value store that puts kPrefix in front of every key and stores
-// every value as compact JSON (numbers in their shortest form). Each operation first probes the
-// store with isAvailable().
-// The probe asks the store whether it can write instead of writing and removing PROBE_KEY: the
-// engine reads the alarm list once a second while it is empty, and a probe that writes would rewrite
-// the settings file (with an fdatasync) every second.
+// A wrapper over the key-value store that puts kPrefix in front of every key and stores every value
+// as compact JSON (numbers in their shortest form). Its only state is the obstacle of its last write.
+// Each write first probes the store with isAvailable(); reads never do: a store that can be read
+// but not written (a read-only file, folder or file system) is read all the same.
+// The probe asks the store whether it can write instead of writing and removing PROBE_KEY: a probe
+// that writes would rewrite the settings file (with an fdatasync) at every probe.
 //
 // Console lines (lerchruf.store): warning "Storage not available", errors "Save error:", "Load error:", "Delete error:"
 // followed by the error.
@@ -36,14 +36,20 @@ public:
 
     // Whether the key-value store accepts writes.
     bool isAvailable() const;
+    // What keeps writes from the store now, by looking only (None: nothing seen).
+    SaveObstacle saveObstacle() const { return m_store.saveObstacle(); }
+    // Where the store keeps its values (a file path), for telling a person which file is meant.
+    QString location() const { return m_store.fileName(); }
+    // Why the last failed set(), remove() or clear() failed; None after a success.
+    SaveObstacle lastObstacle() const { return m_lastObstacle; }
     // false when unavailable (warning) or when the write fails ("Save error:").
     bool set(const QString& key, const QJsonValue& value);
-    // none when unavailable, absent or empty; none with "Load error:" when the text is not JSON.
+    // none when absent or empty; none with "Load error:" when the text is not JSON.
     std::optional<QJsonValue> get(const QString& key) const;
     bool remove(const QString& key);
     // Removes every prefixed key.
     bool clear();
-    // The prefixed keys without their prefix.
+    // The prefixed keys without their prefix (also when the store cannot be written).
     QStringList keys() const;
     StorageUsage getUsage() const;
 
@@ -52,5 +58,9 @@ public:
     static QString formatSize(qint64 bytes);
 
 private:
+    // Remembers the outcome of a write.
+    bool wrote(bool ok, SaveObstacle seen);
+
     KeyValueStore& m_store;
+    SaveObstacle m_lastObstacle = SaveObstacle::None;
 };

@@ -534,6 +534,52 @@ private slots:
         QCOMPARE(reloaded.getAlarm(u"once"_s).has_value(), !deleted);
     }
 
+    // Ids repeat in a hand-edited file or an import; Stop on a one-time alarm must delete the record
+    // that rang, never another alarm that had the same id.
+    void stopDeletesTheRecordThatRang_data()
+    {
+        QTest::addColumn<bool>("imported"); // else loaded from the store
+        QTest::addColumn<bool>("onceFirst"); // the one-time alarm comes first in the list
+        QTest::newRow("loaded, recurring first") << false << false;
+        QTest::newRow("loaded, one-time first") << false << true;
+        QTest::newRow("imported, recurring first") << true << false;
+        QTest::newRow("imported, one-time first") << true << true;
+    }
+    void stopDeletesTheRecordThatRang()
+    {
+        QFETCH(bool, imported);
+        QFETCH(bool, onceFirst);
+        const QString recurring = alarm("same", "07:00");
+        const QString once = alarm("same", "07:30", ",\"repeatType\":\"once\"");
+        const QString list = u"["_s + (onceFirst ? once : recurring) + u',' + (onceFirst ? recurring : once) + u']';
+        QTemporaryDir dir;
+        KeyValueStore store(dir.filePath(u"Lerchruf.conf"_s));
+        Storage storage(store);
+        if (!imported)
+            QVERIFY(storage.set(AlarmManager::kStorageKey, QJsonDocument::fromJson(list.toUtf8()).array()));
+        ManualClock clock(at(MONDAY, 7, 29, 59));
+        AlarmManager manager(storage, clock);
+        if (imported)
+            QVERIFY(manager.importAlarms(list));
+        QStringList ids;
+        for (const QJsonObject& record : manager.alarms())
+            ids << record.value("id"_L1).toString();
+
+        RecordingSound sound;
+        AlarmEngine engine(manager, sound, clock);
+        engine.start();
+        clock.advanceTo(at(MONDAY, 7, 30, 10));
+        QVERIFY(engine.isRinging());
+        QCOMPARE(engine.currentlyRingingAlarm()->value("time"_L1).toString(), u"07:30"_s);
+        engine.dismissAlarm();
+        AlarmManager reloaded(storage, clock);
+        for (AlarmManager* kept : {&manager, &reloaded}) {
+            QCOMPARE(kept->alarms().size(), 1);
+            QCOMPARE(kept->alarms().first().value("time"_L1).toString(), u"07:00"_s);
+        }
+        QCOMPARE(ids.removeDuplicates(), 0); // a repeated id got a fresh one
+    }
+
     void dismissedAlarmStaysQuietForTheRestOfItsMinute()
     {
         EngineFixture f(at(MONDAY, 7, 30, 5), u"["_s + alarm("a", "07:30") + u"]"_s, false);

@@ -140,14 +140,12 @@ private slots:
         QVERIFY(!storage.isAvailable());
         QTest::ignoreMessage(QtWarningMsg, "Storage not available");
         QVERIFY(!storage.set(u"k"_s, 1));
-        QTest::ignoreMessage(QtWarningMsg, "Storage not available");
-        QCOMPARE(storage.get(u"k"_s), std::nullopt);
+        QCOMPARE(storage.get(u"k"_s), std::nullopt); // nothing there to read; reads never warn
+        QCOMPARE(storage.lastObstacle(), SaveObstacle::NotAFolder);
         QVERIFY(!storage.remove(u"k"_s));
         QVERIFY(!storage.clear());
         QCOMPARE(storage.keys(), QStringList());
-        const StorageUsage usage = storage.getUsage();
-        QCOMPARE(usage.used, 0);
-        QCOMPARE(usage.available, 0);
+        QCOMPARE(storage.getUsage().used, 0);
     }
 
     // The engine reads the alarm list once a second while it is empty, and every read checks the

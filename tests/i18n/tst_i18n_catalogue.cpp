@@ -72,6 +72,11 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     // row in one phrase, and the ringing alert.
     expected << u"sleepModeName"_s << u"powerManagementName"_s << u"previewSound"_s << u"volume"_s << u"snoozeLength"_s
              << u"alarmRowName"_s << u"switchedOn"_s << u"switchedOff"_s << u"alarmAlert"_s;
+    // The settings panel's notice that the alarms cannot be stored, and why.
+    expected << u"storeReadOnly"_s << u"storeNotSaved"_s;
+    for (const QString& reason : {u"unreadable"_s, u"readOnlyFile"_s, u"readOnlyFolder"_s, u"readOnlyFileSystem"_s,
+             u"notAFolder"_s, u"full"_s, u"other"_s})
+        expected << u"storeReason."_s + reason;
     expected.sort();
 
     const Catalogue catalogue = Catalogue::fromResources();

@@ -20,9 +20,10 @@ linux_only_names=(
     epoll_create1 epoll_ctl epoll_wait inotify_init1 inotify_add_watch eventfd prctl
     CLOCK_BOOTTIME CLOCK_REALTIME_ALARM CLOCK_BOOTTIME_ALARM SIGRTMIN pthread_getattr_np
     st_atim st_mtim st_ctim program_invocation_name get_current_dir_name canonicalize_file_name
+    setfsuid setfsgid unshare CLONE_NEWNS MS_BIND MS_REMOUNT MS_PRIVATE MS_REC umount2 MNT_DETACH
 )
 # Headers that macOS does not have.
-linux_only_headers='sys/timerfd\.h|sys/epoll\.h|sys/inotify\.h|sys/eventfd\.h|sys/prctl\.h|sys/sysinfo\.h|sys/sysmacros\.h|malloc\.h|linux/[a-z_/]+\.h|features\.h|mntent\.h'
+linux_only_headers='sys/timerfd\.h|sys/epoll\.h|sys/inotify\.h|sys/eventfd\.h|sys/prctl\.h|sys/sysinfo\.h|sys/sysmacros\.h|sys/fsuid\.h|malloc\.h|linux/[a-z_/]+\.h|features\.h|mntent\.h'
 
 names_pattern=$(
     IFS='|'

@@ -28,6 +28,7 @@ public:
         return KeyValueStore::remove(key);
     }
     QString lastError() const override { return failWrites ? QStringLiteral("quota exceeded") : QString(); }
+    SaveObstacle lastObstacle() const override { return failWrites ? SaveObstacle::Full : SaveObstacle::None; }
 
     bool failWrites = false;
     int writes = 0; // setValue calls, failed or not

@@ -15,10 +15,25 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kMaxListHeight = 300;
+constexpr int kRowSpacing = 10;
+// Rows made beyond each edge of the view, so that a wheel step shows rows that exist already; rows
+// more than twice as far out are dropped.
+constexpr qsizetype kSpareRows = 3;
+
+// A draw may start from a row's own switch: a row leaves the list now and is deleted later.
+void discard(QWidget* row)
+{
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
 
 // The row's info region: a click on it opens the editor for the row's record.
 class ClickableInfo final : public QWidget
@@ -56,51 +71,109 @@ AlarmListView::AlarmListView(AlarmManager& alarms, Translate translate, QWidget*
     , m_alarms(alarms)
     , m_translate(std::move(translate))
     , m_content(new QWidget)
-    , m_rows(new QVBoxLayout(m_content))
 {
     setObjectName(QStringLiteral("alarms-list"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content->setObjectName(QStringLiteral("alarms-list-content"));
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(10);
-    m_rows->addWidget(buildEmptyState());
+    m_content->installEventFilter(this);
+    m_empty = buildEmptyState();
+    m_empty->setParent(m_content);
+    m_content->setFixedHeight(m_empty->sizeHint().height());
     setWidget(m_content);
     fitHeight();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &AlarmListView::fillView);
     connect(&m_alarms, &AlarmManager::alarmsChanged, this, &AlarmListView::renderAlarms);
 }
 
 void AlarmListView::fitHeight()
 {
-    m_rows->activate();
-    setFixedHeight(std::min(kMaxListHeight, m_content->sizeHint().height()));
+    setFixedHeight(std::min(kMaxListHeight, m_content->minimumHeight()));
 }
 
 void AlarmListView::renderAlarms()
 {
-    const QList<QJsonObject> alarms = m_alarms.getAlarms();
-    // A draw may start from a row's own switch: take the old rows out now, delete them later.
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* old = item->widget()) {
-            old->hide();
-            old->setParent(nullptr);
-            old->deleteLater();
-        }
-        delete item;
+    m_shown = m_alarms.getAlarms();
+    for (const auto& [index, row] : m_built)
+        discard(row);
+    m_built.clear();
+    if (m_empty) {
+        discard(m_empty);
+        m_empty = nullptr;
     }
-    QList<QWidget*> rows;
-    if (alarms.isEmpty()) {
-        rows << buildEmptyState();
+    if (m_shown.isEmpty()) {
+        m_empty = buildEmptyState();
+        m_empty->setParent(m_content);
+        m_empty->ensurePolished();
+        m_content->setFixedHeight(m_empty->sizeHint().height());
+        m_empty->show();
     } else {
-        for (const QJsonObject& alarm : alarms)
-            rows << buildRow(alarm);
+        m_rowHeight = rowHeight();
+        m_content->setFixedHeight(static_cast<int>(m_shown.size()) * (m_rowHeight + kRowSpacing) - kRowSpacing);
+        fillView();
     }
-    for (QWidget* row : rows) {
-        m_rows->addWidget(row);
-        row->show(); // counts for the height at once, not after the layout's deferred show
-    }
+    placeRows();
     fitHeight();
+}
+
+int AlarmListView::rowHeight()
+{
+    // Measured where the panel's style sheet reaches, outside the content, and then dropped.
+    int height = 0;
+    for (const QString& repeatType : {QStringLiteral("once"), QStringLiteral("recurring")}) {
+        QWidget* sample = buildRow(QJsonObject {{QStringLiteral("time"), QStringLiteral("00:00")},
+            {QStringLiteral("repeatType"), repeatType}, {QStringLiteral("enabled"), true}});
+        sample->setParent(this);
+        sample->ensurePolished();
+        height = std::max(height, sample->sizeHint().height());
+        discard(sample);
+    }
+    return height;
+}
+
+void AlarmListView::fillView()
+{
+    if (m_shown.isEmpty())
+        return;
+    const int pitch = m_rowHeight + kRowSpacing;
+    const int top = verticalScrollBar()->value();
+    const qsizetype first = std::max<qsizetype>(0, top / pitch - kSpareRows);
+    const qsizetype last = std::min<qsizetype>(m_shown.size() - 1, (top + kMaxListHeight) / pitch + kSpareRows);
+    for (auto it = m_built.begin(); it != m_built.end();) {
+        if (it->first < first - kSpareRows || it->first > last + kSpareRows) {
+            discard(it->second);
+            it = m_built.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QList<QWidget*> made;
+    for (qsizetype index = first; index <= last; ++index) {
+        if (m_built.count(index) != 0)
+            continue;
+        QWidget* row = buildRow(m_shown.at(index));
+        row->setParent(m_content);
+        m_built.emplace(index, row);
+        made << row;
+    }
+    if (made.isEmpty())
+        return;
+    // The content's children stay in list order, whichever way the list scrolled.
+    for (const auto& [index, row] : m_built)
+        row->raise();
+    placeRows();
+    for (QWidget* row : std::as_const(made))
+        row->show();
+}
+
+void AlarmListView::placeRows()
+{
+    const int width = m_content->width();
+    if (m_empty)
+        m_empty->setGeometry(0, 0, width, m_content->height());
+    for (const auto& [index, row] : m_built)
+        row->setGeometry(0, static_cast<int>(index) * (m_rowHeight + kRowSpacing), width, m_rowHeight);
 }
 
 void AlarmListView::toggleAlarm(const QString& id, bool enabled)
@@ -108,7 +181,7 @@ void AlarmListView::toggleAlarm(const QString& id, bool enabled)
     m_alarms.updateAlarm(id, AlarmRecord::switched(enabled));
 }
 
-QWidget* AlarmListView::buildEmptyState()
+QLabel* AlarmListView::buildEmptyState()
 {
     auto* empty
         = label(QStringLiteral("empty-state"), translateOrKey(m_translate, QStringLiteral("noAlarms")), nullptr);
@@ -206,7 +279,13 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
 
 bool AlarmListView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_content && event->type() == QEvent::Resize)
+        placeRows();
     auto* row = qobject_cast<QWidget*>(watched);
+    // A row reached by the keyboard scrolls into view, which makes its neighbours, so the next Tab
+    // finds the next row of a long list.
+    if (event->type() == QEvent::FocusIn && row && row->objectName() == QStringLiteral("alarm-item"))
+        ensureWidgetVisible(row, 0, 0);
     if (event->type() == QEvent::KeyPress && row && row->objectName() == QStringLiteral("alarm-item")) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);

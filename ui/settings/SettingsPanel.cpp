@@ -6,6 +6,7 @@
 #include "ui/settings/PowerSection.h"
 #include "ui/settings/SettingsStyle.h"
 #include "ui/settings/SleepModeSection.h"
+#include "ui/settings/StoreNotice.h"
 #include "ui/settings/WheelToScroll.h"
 #include "ui/style/AccessibleParts.h"
 #include "ui/style/Marks.h"
@@ -89,6 +90,7 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window, Sections sectio
     layout->addSpacing(15);
 
     const Translate& tr = m_services.translate;
+    layout->addWidget(new StoreNotice(m_services.alarms, tr));
     m_list = new AlarmListView(m_services.alarms, tr);
     layout->addWidget(m_list);
 

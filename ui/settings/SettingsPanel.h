@@ -20,7 +20,8 @@ class QPushButton;
 class SleepModeSection;
 
 // The settings panel (`settings-panel`, over the clock face, under the alarm editor) with its
-// header (title, language selector `language-select`, "+ Add Alarm"), the alarm list, and the
+// header (title, language selector `language-select`, "+ Add Alarm"), the notice that alarms cannot
+// be stored (`store-notice`, see StoreNotice), the alarm list, and the
 // sleep-mode, power and wake-helper sections; it also creates the alarm editor, which covers the
 // whole window. Hidden at start; opening and closing it changes none of its state. Its content
 // scrolls when taller than the panel.

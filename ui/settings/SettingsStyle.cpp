@@ -44,6 +44,11 @@ QAbstractButton, QComboBox, QSlider { outline: none; }
 #alarms-list QScrollBar::add-line, #alarms-list QScrollBar::sub-line { height: 0; }
 #alarms-list QScrollBar::add-page, #alarms-list QScrollBar::sub-page { background: none; }
 #empty-state { color: #607d8b; padding: 30px; }
+#store-notice {
+    font-size: 12px; color: #ffcc80;
+    background: rgba(255, 152, 0, 0.14); border: 1px solid rgba(255, 152, 0, 0.55);
+    border-radius: 6px; padding: 8px 12px; margin-bottom: 12px;
+}
 #alarm-item {
     background: rgba(0, 20, 40, 0.6);
     border: 1px solid transparent;

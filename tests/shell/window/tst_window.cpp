@@ -8,12 +8,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonArray>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
+#include <qtestspontaneevent.h>
 
 #include <cmath>
 #include <numbers>
@@ -141,6 +145,7 @@ private slots:
     void powerSymbolsAreOpenAtTheTop();
     void longLabelsLeaveEverySwitchInView_data();
     void longLabelsLeaveEverySwitchInView();
+    void longListMakesRowsAsTheyScrollIntoView();
     void tooltipsShowInTheClocksColours_data();
     void tooltipsShowInTheClocksColours();
     void clicksLeaveOnScreenWhatAFullPaintDraws_data();
@@ -432,6 +437,76 @@ void TestWindow::longLabelsLeaveEverySwitchInView()
     w.click(longSwitch->mapTo(&w.window, longSwitch->rect().center()));
     QVERIFY(w.panel->isOpen());
     QCOMPARE(w.alarms->getAlarms().at(1).value(u"enabled"_s), QJsonValue(false));
+}
+
+// A list of hundreds of alarms: only the rows near the view exist, and a row that the wheel brings
+// into view is drawn, clicked and switched like any other.
+void TestWindow::longListMakesRowsAsTheyScrollIntoView()
+{
+    AppWindow w(MONDAY_NOON, {}, [](KeyValueStore& store) {
+        QJsonArray list;
+        for (int i = 0; i < 400; ++i) {
+            list.append(QJsonObject {{u"id"_s, u"alarm-%1"_s.arg(i)},
+                {u"time"_s, QTime(0, 0).addSecs(60 * i).toString(u"HH:mm"_s)}, {u"label"_s, u"Alarm %1"_s.arg(i)},
+                {u"enabled"_s, true}, {u"days"_s, QJsonArray {u"mo"_s}}});
+        }
+        Storage(store).set(AlarmManager::kStorageKey, list);
+    });
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.click(w.middleOf("settings-btn"));
+    auto* list = w.window.findChild<QScrollArea*>(u"alarms-list"_s);
+    const auto made
+        = [list] { return list->widget()->findChildren<QWidget*>(u"alarm-item"_s, Qt::FindDirectChildrenOnly); };
+    QVERIFY2(made().size() < 20, qPrintable(QString::number(made().size())));
+    // Where the list shows: its own view, inside the panel's (which scrolls too).
+    auto* panelView = w.window.findChild<QScrollArea*>(u"settings-scroll"_s)->viewport();
+    const auto viewportRect = [&] {
+        return QRect(list->viewport()->mapTo(&w.window, QPoint(0, 0)), list->viewport()->size())
+            & QRect(panelView->mapTo(&w.window, QPoint(0, 0)), panelView->size());
+    };
+    const auto inView = [&](const QString& id) -> QWidget* {
+        const QRect viewport = viewportRect();
+        for (QWidget* row : made()) {
+            if (row->property("alarmId").toString() == id && row->isVisible()
+                && viewport.contains(row->mapTo(&w.window, QPoint(40, row->height() / 2)))
+                && viewport.contains(row->mapTo(&w.window, row->rect().topRight() + QPoint(-20, row->height() / 2))))
+                return row;
+        }
+        return nullptr;
+    };
+
+    // The wheel over the list, as the window system sends it, until alarm 200 is in view.
+    QWidget* target = nullptr;
+    for (int turn = 0; turn < 200 && !target; ++turn) {
+        const QPoint over = viewportRect().center();
+        QWheelEvent wheel(QPointF(over), QPointF(w.window.mapToGlobal(over)), QPoint(), QPoint(0, -120 * 2),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(w.handle(), &wheel);
+        QCoreApplication::processEvents();
+        target = inView(u"alarm-200"_s);
+    }
+    QVERIFY(target);
+    QVERIFY2(made().size() < 20, qPrintable(QString::number(made().size())));
+    QCOMPARE(target->findChild<QLabel*>(u"alarm-details"_s)->text(), u"Alarm 200"_s);
+    QStringList order; // the rows that exist are the content's children in list order
+    for (QWidget* row : made())
+        order << row->property("alarmId").toString().mid(6).rightJustified(3, u'0');
+    QStringList sorted = order;
+    sorted.sort();
+    QCOMPARE(order, sorted);
+
+    // Its info region opens its editor; its switch switches it off, and the list stays where it was.
+    w.click(target->mapTo(&w.window, QPoint(40, target->height() / 2)));
+    QVERIFY(w.panel->editor().isOpen());
+    QCOMPARE(w.panel->editor().editingAlarmId(), std::optional<QString>(u"alarm-200"_s));
+    w.click(w.middleOf("close-modal"));
+    QVERIFY(!w.panel->editor().isOpen());
+    QWidget* toggle = inView(u"alarm-200"_s)->findChild<QWidget*>(u"alarm-toggle"_s);
+    w.click(toggle->mapTo(&w.window, toggle->rect().center()));
+    QCOMPARE(w.alarms->getAlarm(u"alarm-200"_s)->value(u"enabled"_s), QJsonValue(false));
+    QVERIFY(inView(u"alarm-200"_s));
+    QVERIFY(inView(u"alarm-200"_s)->property("disabled").toBool());
 }
 
 void TestWindow::tooltipsShowInTheClocksColours_data()
