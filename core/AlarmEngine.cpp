@@ -8,6 +8,7 @@
 #include "core/CoreLogging.h"
 #include "core/KeptSnoozes.h"
 #include "core/MissedAlarms.h"
+#include "core/NextAlarm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,12 +158,13 @@ void AlarmEngine::findDueAlarms(const QDateTime& now)
         m_triggeredAlarmIds.clear();
     }
 
+    const QDateTime thisMinute = wallClockMinute(now);
     const QList<QJsonObject> alarms = m_alarms.alarmsByTime();
     for (const QJsonObject& alarm : alarms) {
         if (!AlarmRecord::enabled(alarm) || !AlarmRecord::hasDay(alarm, today))
             continue;
 
-        if (second == kScreenWakeSecond) {
+        if (second == kScreenWakeSecond && !isSkippedAt(alarm, thisMinute.addSecs(60))) {
             if (const std::optional<QTime> at = AlarmRecord::clockTime(alarm)) {
                 const int secondsUntil = secondsOfDay(*at) - secondsOfDay(clock);
                 if (secondsUntil >= kScreenWakeMinSeconds && secondsUntil <= kScreenWakeMaxSeconds) {
@@ -176,7 +178,8 @@ void AlarmEngine::findDueAlarms(const QDateTime& now)
         }
 
         const QString id = AlarmRecord::id(alarm);
-        if (AlarmRecord::time(alarm) == timeText && !m_triggeredAlarmIds.contains(id)) {
+        if (AlarmRecord::time(alarm) == timeText && !m_triggeredAlarmIds.contains(id)
+            && !isSkippedAt(alarm, thisMinute)) {
             const QString label = AlarmRecord::label(alarm);
             qCInfo(lcEngine).noquote() << "Triggering alarm:" << (label.isEmpty() ? AlarmRecord::time(alarm) : label)
                                        << "at second:" << second;

@@ -21,8 +21,9 @@ class CommandCaller;
 // The interface's main loop and the owner of the ringing state. Each tick reads the clock once,
 // hands that instant to `tick`, then checks whether an alarm is due (unless one rings). An alarm
 // rings at the first tick of its minute that finds nothing ringing, at most once per minute; the
-// screen is woken at second 30 of the minute before. Snoozes ring a copy of the record later and
-// cannot be cancelled. Runs on the interface thread only.
+// screen is woken at second 30 of the minute before. The ring that "Skip next" took out does
+// neither (see isSkippedAt). Snoozes ring a copy of the record later and cannot be cancelled. Runs
+// on the interface thread only.
 //
 // With a KeptSnoozes, every pending snooze (its copy and its ring instant) is kept in the store from
 // the moment it starts until it rings or is dropped, so that a kill, a crash or a power cut of the
