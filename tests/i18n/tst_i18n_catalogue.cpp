@@ -59,6 +59,10 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     expected << u"missedAlarmTitle"_s << u"missedAlarmBody"_s;
     // What the power switch tells while the host is asked, and when it could not keep the computer awake.
     expected << u"powerPending"_s << u"powerFailed"_s;
+    // "Skip next" of an alarm, and which ring it skips ("Skips Tue 07:00").
+    expected << u"skipNext"_s << u"skipsRing"_s;
+    for (const QString& day : {u"so"_s, u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s, u"sa"_s})
+        expected << u"weekdays.abbr."_s + day;
     expected.sort();
 
     const Catalogue catalogue = Catalogue::fromResources();
