@@ -51,13 +51,8 @@ struct SkipFixture
         };
         engine.attach(std::move(handOvers));
     }
-    // What "Skip next" stores for the alarm, as its controls do.
-    void skipNext(const QString& id)
-    {
-        const QJsonObject record = *manager.getAlarm(id);
-        QVERIFY(canSkipNext(record));
-        manager.updateAlarm(id, AlarmRecord::skipped(nextRingMinute(record, clock.now())));
-    }
+    // "Skip next" of the alarm's controls; the same control takes a pending skip back.
+    void toggleSkipNext(const QString& id) { QVERIFY(manager.toggleSkipNext(id)); }
     QString nextWake() const
     {
         return wakeScheduleRequest(manager.getNextAlarm(), clock.now(), {}).value(u"nextWake"_s).toString(u"none"_s);
@@ -157,11 +152,9 @@ private slots:
         for (const QString& step : std::as_const(steps)) {
             const QString verb = step.section(u' ', 0, 0);
             const QString rest = step.section(u' ', 1);
-            if (verb == u"skip"_s) {
-                f.skipNext(rest);
-                wakes << f.nextWake();
-            } else if (verb == u"undo"_s) {
-                f.manager.updateAlarm(rest, AlarmRecord::skipped(std::nullopt));
+            if (verb == u"skip"_s || verb == u"undo"_s) {
+                QCOMPARE(f.manager.pendingSkip(*f.manager.getAlarm(rest)).has_value(), verb == u"undo"_s);
+                f.toggleSkipNext(rest);
                 wakes << f.nextWake();
             } else if (verb == u"run"_s) {
                 f.clock.advanceTo(local(rest));
@@ -179,7 +172,7 @@ private slots:
     {
         const TimeZoneScope utc("UTC");
         SkipFixture from(local(u"2025-03-03 08:00:00"_s), u"["_s + alarm("a", "07:00", kEveryDay) + u"]"_s);
-        from.skipNext(u"a"_s);
+        from.toggleSkipNext(u"a"_s);
         const QString exported = from.manager.exportAlarms();
         QVERIFY2(exported.contains(uR"("skipped": "2025-03-04T07:00")"_s), qPrintable(exported));
         SkipFixture to(local(u"2025-03-03 08:00:00"_s), exported);
