@@ -61,6 +61,8 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     expected << u"powerPending"_s << u"powerFailed"_s;
     // "Skip next" of an alarm, and which ring it skips ("Skips Tue 07:00").
     expected << u"skipNext"_s << u"skipsRing"_s;
+    // The power section's "Start at login" switch.
+    expected << u"startAtLogin"_s;
     for (const QString& day : {u"so"_s, u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s, u"sa"_s})
         expected << u"weekdays.abbr."_s + day;
     expected.sort();

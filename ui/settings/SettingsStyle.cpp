@@ -64,6 +64,7 @@ QWidget { color: #e0e0e0; }
 #skip-next:hover { background: rgba(33, 150, 243, 0.35); color: white; }
 #skip-next[active="true"] { color: #64b5f6; background: rgba(33, 150, 243, 0.2); border-color: rgba(33, 150, 243, 0.5); }
 #alarm-details { font-size: 12px; color: #607d8b; }
+#start-at-login-caption { font-size: 14px; color: #e0e0e0; }
 #day-mini { font-size: 9px; color: #607d8b; background: rgba(255, 255, 255, 0.1); border-radius: 10px; }
 #day-mini[active="true"] { background: #2196f3; color: white; }
 #sleep-mode-section, #power-section { border-top: 1px solid rgba(255, 255, 255, 0.1); }
