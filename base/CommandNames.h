@@ -18,6 +18,8 @@ inline const QString kUninstallWakeHelper = QStringLiteral("uninstall_wake_helpe
 inline const QString kUpdateWakeSchedule = QStringLiteral("update_wake_schedule");
 inline const QString kSetMenuLanguage = QStringLiteral("set_menu_language");
 inline const QString kNotifyMissedAlarm = QStringLiteral("notify_missed_alarm");
+inline const QString kIsStartAtLogin = QStringLiteral("is_start_at_login");
+inline const QString kSetStartAtLogin = QStringLiteral("set_start_at_login");
 
 } // namespace Command
 
@@ -34,6 +36,7 @@ inline const QString kTime = QStringLiteral("time"); // notify_missed_alarm
 inline const QString kTitle = QStringLiteral("title"); // notify_missed_alarm
 inline const QString kBody = QStringLiteral("body"); // notify_missed_alarm
 inline const QString kLanguage = QStringLiteral("language"); // set_menu_language
+inline const QString kEnabled = QStringLiteral("enabled"); // set_start_at_login
 
 } // namespace CommandArgument
 

@@ -6,7 +6,9 @@
 #include "core/AlarmManager.h"
 #include "core/AlarmRecord.h"
 #include "core/CoreLogging.h"
+#include "core/KeptSnoozes.h"
 #include "core/MissedAlarms.h"
+#include "core/NextAlarm.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,10 +73,11 @@ std::function<void(const QJsonObject&, const QDate&)> AlarmEngine::notifyMissedA
     };
 }
 
-AlarmEngine::AlarmEngine(AlarmManager& alarms, AlarmSound& sound, Clock& clock)
+AlarmEngine::AlarmEngine(AlarmManager& alarms, AlarmSound& sound, Clock& clock, KeptSnoozes* keptSnoozes)
     : m_alarms(alarms)
     , m_sound(sound)
     , m_clock(clock)
+    , m_keptSnoozes(keptSnoozes)
 { }
 
 AlarmEngine::~AlarmEngine()
@@ -100,6 +103,8 @@ qint64 AlarmEngine::msUntilNextTick(const QDateTime& now)
 
 void AlarmEngine::start()
 {
+    if (!std::exchange(m_keptSnoozesRestored, true))
+        restoreKeptSnoozes();
     if (m_tickTimer) {
         m_clock.cancel(*m_tickTimer);
         m_tickTimer.reset();
@@ -153,12 +158,13 @@ void AlarmEngine::findDueAlarms(const QDateTime& now)
         m_triggeredAlarmIds.clear();
     }
 
+    const QDateTime thisMinute = wallClockMinute(now);
     const QList<QJsonObject> alarms = m_alarms.alarmsByTime();
     for (const QJsonObject& alarm : alarms) {
         if (!AlarmRecord::enabled(alarm) || !AlarmRecord::hasDay(alarm, today))
             continue;
 
-        if (second == kScreenWakeSecond) {
+        if (second == kScreenWakeSecond && !isSkippedAt(alarm, thisMinute.addSecs(60))) {
             if (const std::optional<QTime> at = AlarmRecord::clockTime(alarm)) {
                 const int secondsUntil = secondsOfDay(*at) - secondsOfDay(clock);
                 if (secondsUntil >= kScreenWakeMinSeconds && secondsUntil <= kScreenWakeMaxSeconds) {
@@ -172,7 +178,8 @@ void AlarmEngine::findDueAlarms(const QDateTime& now)
         }
 
         const QString id = AlarmRecord::id(alarm);
-        if (AlarmRecord::time(alarm) == timeText && !m_triggeredAlarmIds.contains(id)) {
+        if (AlarmRecord::time(alarm) == timeText && !m_triggeredAlarmIds.contains(id)
+            && !isSkippedAt(alarm, thisMinute)) {
             const QString label = AlarmRecord::label(alarm);
             qCInfo(lcEngine).noquote() << "Triggering alarm:" << (label.isEmpty() ? AlarmRecord::time(alarm) : label)
                                        << "at second:" << second;
@@ -254,15 +261,30 @@ void AlarmEngine::snoozeAlarm()
     const double minutes = AlarmRecord::snoozeMinutes(*m_currentlyRingingAlarm);
     // Bounded so that an absurd stored length cannot overflow the delay; a negative one rings at once.
     const qint64 delayMs = std::llround(std::clamp(minutes, 0.0, 366.0 * 24 * 60) * 60'000);
+    armSnooze(*m_currentlyRingingAlarm, m_clock.now().addMSecs(delayMs));
+    keepSnoozes();
+    m_currentlyRingingAlarm.reset();
+    if (m_handOvers.snoozeStarted)
+        m_handOvers.snoozeStarted(static_cast<int>(std::clamp(minutes, -1e6, 1e6)));
+}
+
+void AlarmEngine::armSnooze(const QJsonObject& copy, const QDateTime& ringAt)
+{
+    const qint64 delayMs = std::max<qint64>(0, m_clock.now().msecsTo(ringAt));
     const quint64 token = m_nextSnoozeToken++;
-    const QJsonObject copy = *m_currentlyRingingAlarm;
     SnoozeTimers& timers = m_snoozeTimers[token];
-    timers.ring = m_clock.callAfter(delayMs, [this, token, copy]() {
+    timers.copy = copy;
+    timers.ringAt = ringAt;
+    timers.ring = m_clock.callAfter(delayMs, [this, token]() {
         const auto node = m_snoozeTimers.extract(token);
         m_clock.cancel(node.mapped().prepare);
-        if (!isRinging())
-            triggerAlarm(copy);
-        else if (node.mapped().prepared)
+        keepSnoozes(); // rung or dropped, it is no longer pending
+        if (!isRinging()) {
+            const QString label = AlarmRecord::label(node.mapped().copy);
+            qCInfo(lcEngine).noquote() << "Snoozed alarm ringing:"
+                                       << (label.isEmpty() ? AlarmRecord::time(node.mapped().copy) : label);
+            triggerAlarm(node.mapped().copy);
+        } else if (node.mapped().prepared)
             m_sound.releasePreparedOutput(); // the copy is dropped
     });
     // The copy's sound is readied as an alarm's is, as long ahead as the screen wake comes.
@@ -277,9 +299,57 @@ void AlarmEngine::snoozeAlarm()
             }
         });
     }
-    m_currentlyRingingAlarm.reset();
-    if (m_handOvers.snoozeStarted)
-        m_handOvers.snoozeStarted(static_cast<int>(std::clamp(minutes, -1e6, 1e6)));
+}
+
+void AlarmEngine::keepSnoozes()
+{
+    if (!m_keptSnoozes)
+        return;
+    QList<KeptSnooze> pending;
+    for (const auto& [token, timers] : m_snoozeTimers)
+        pending.append({timers.copy, timers.ringAt});
+    m_keptSnoozes->save(pending);
+}
+
+void AlarmEngine::restoreKeptSnoozes()
+{
+    if (!m_keptSnoozes)
+        return;
+    const QList<KeptSnooze> kept = m_keptSnoozes->load();
+    if (kept.isEmpty())
+        return;
+    const QDateTime now = m_clock.now();
+    // The start of the current minute: a snooze due within it still rings, as an alarm of this
+    // minute would at the first tick.
+    const QDateTime minuteStart = now.addMSecs(-(now.time().second() * 1000LL + now.time().msec()));
+    for (const KeptSnooze& snooze : kept) {
+        if (snooze.ringAt >= minuteStart) {
+            armSnooze(snooze.alarm, snooze.ringAt);
+            continue;
+        }
+        // Told with the snooze's own time, which is what the person expected to hear.
+        QJsonObject missed = snooze.alarm;
+        const QString time = snooze.ringAt.toLocalTime().time().toString(u"HH:mm"_s);
+        missed.insert(AlarmRecord::kTime, time);
+        const QString label = AlarmRecord::label(missed);
+        qCInfo(lcEngine).noquote() << "Missed alarm:" << (label.isEmpty() ? time : label) << time;
+        if (m_handOvers.missedAlarm)
+            m_handOvers.missedAlarm(missed, snooze.ringAt.toLocalTime().date());
+    }
+    keepSnoozes(); // the missed ones are told once
+}
+
+void AlarmEngine::dropPendingSnoozes()
+{
+    for (const auto& [token, timers] : m_snoozeTimers) {
+        m_clock.cancel(timers.ring);
+        m_clock.cancel(timers.prepare);
+        if (timers.prepared)
+            m_sound.releasePreparedOutput();
+    }
+    m_snoozeTimers.clear();
+    if (m_keptSnoozes)
+        m_keptSnoozes->save({});
 }
 
 bool AlarmEngine::handleEscape(bool editorOpen, const std::function<void()>& closeEditor)

@@ -15,13 +15,23 @@
 
 class AlarmManager;
 class AlarmSound;
+class KeptSnoozes;
 class CommandCaller;
 
 // The interface's main loop and the owner of the ringing state. Each tick reads the clock once,
 // hands that instant to `tick`, then checks whether an alarm is due (unless one rings). An alarm
 // rings at the first tick of its minute that finds nothing ringing, at most once per minute; the
-// screen is woken at second 30 of the minute before. Snoozes ring a copy of the record later and
-// cannot be cancelled. Runs on the interface thread only.
+// screen is woken at second 30 of the minute before. The ring that "Skip next" took out does
+// neither (see isSkippedAt). Snoozes ring a copy of the record later and cannot be cancelled. Runs
+// on the interface thread only.
+//
+// With a KeptSnoozes, every pending snooze (its copy and its ring instant) is kept in the store from
+// the moment it starts until it rings or is dropped, so that a kill, a crash or a power cut of the
+// program does not lose it. The first start() reads them back: a snooze whose ring instant lies in
+// the current minute or later is armed again for that instant (at once when it is due); one whose
+// minute passed while the program was not running is told as a missed alarm ("Missed alarm:" and
+// the `missedAlarm` hand-over, with the snooze's own time of day and day) and forgotten. A clean
+// quit calls dropPendingSnoozes(); the destructor leaves the store alone, as a crash would.
 //
 // The sound's output is readied ahead of a ring, so that its first sound does not wait for an
 // output to open: at the tick in second 30 of the minute before an alarm that would ring (the tick
@@ -38,7 +48,8 @@ class CommandCaller;
 //
 // Console lines (lerchruf.engine): "Triggering alarm: <label or time> at second: <s>",
 // "Waking screen, alarm in <n> seconds", "Once alarm deleted: <id>",
-// "Missed alarm: <label or time> <time>".
+// "Missed alarm: <label or time> <time>" (also for a kept snooze, with the snooze's time),
+// "Snoozed alarm ringing: <label or time>".
 class AlarmEngine
 {
 public:
@@ -65,14 +76,16 @@ public:
     static std::function<void(const QJsonObject&, const QDate&)> notifyMissedAlarmThrough(
         CommandCaller& bridge, Translate translate);
 
-    AlarmEngine(AlarmManager& alarms, AlarmSound& sound, Clock& clock);
-    ~AlarmEngine(); // cancels the tick and pending snoozes
+    // `keptSnoozes` may be null: snoozes then live in memory only.
+    AlarmEngine(AlarmManager& alarms, AlarmSound& sound, Clock& clock, KeptSnoozes* keptSnoozes = nullptr);
+    ~AlarmEngine(); // cancels the tick and pending snoozes; the kept ones stay in the store
     AlarmEngine(const AlarmEngine&) = delete;
     AlarmEngine& operator=(const AlarmEngine&) = delete;
 
     void attach(HandOvers handOvers);
 
-    // One tick now, then one a few milliseconds after each whole wall-clock second.
+    // The first call arms or reports the kept snoozes (see above); then one tick now, and one a few
+    // milliseconds after each whole wall-clock second.
     void start();
     // One tick: read the clock once, hand the instant to `tick`, check the alarms.
     void updateClock();
@@ -88,6 +101,9 @@ public:
     // a copy that falls due while another alarm rings is dropped. Nothing when nothing rings.
     void snoozeAlarm();
 
+    // The clean quit: cancels every pending snooze and removes the kept ones from the store.
+    void dropPendingSnoozes();
+
     bool isRinging() const { return m_currentlyRingingAlarm.has_value(); }
     std::optional<QJsonObject> currentlyRingingAlarm() const { return m_currentlyRingingAlarm; }
     int pendingSnoozes() const { return static_cast<int>(m_snoozeTimers.size()); }
@@ -102,6 +118,8 @@ public:
 private:
     struct SnoozeTimers
     {
+        QJsonObject copy;
+        QDateTime ringAt;
         Clock::TimerId ring = 0;
         Clock::TimerId prepare = 0; // 0 once run, or when the snooze is shorter than the lead
         bool prepared = false; // the sound was readied for this copy
@@ -111,11 +129,16 @@ private:
     void reportMissedAlarms(const QDateTime& now);
     void findDueAlarms(const QDateTime& now);
     void prepareSound(const QDateTime& alarmMinute);
+    void armSnooze(const QJsonObject& copy, const QDateTime& ringAt);
+    void restoreKeptSnoozes();
+    void keepSnoozes();
 
     AlarmManager& m_alarms;
     AlarmSound& m_sound;
     Clock& m_clock;
+    KeptSnoozes* m_keptSnoozes;
     HandOvers m_handOvers;
+    bool m_keptSnoozesRestored = false;
 
     std::optional<QJsonObject> m_currentlyRingingAlarm;
     QString m_lastTriggeredMinuteKey;

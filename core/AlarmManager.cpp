@@ -294,6 +294,21 @@ std::optional<QJsonObject> AlarmManager::toggleAlarm(const QString& id)
     return updateAlarm(id, AlarmRecord::switched(!AlarmRecord::enabled(*alarm)));
 }
 
+std::optional<QJsonObject> AlarmManager::toggleSkipNext(const QString& id)
+{
+    const std::optional<QJsonObject> alarm = getAlarm(id);
+    if (!alarm || !canSkipNext(*alarm))
+        return std::nullopt;
+    const QDateTime now = m_clock.now();
+    const std::optional<QDateTime> ring = ::pendingSkip(*alarm, now) ? std::nullopt : nextRingMinute(*alarm, now);
+    return updateAlarm(id, AlarmRecord::skipped(ring));
+}
+
+std::optional<QDateTime> AlarmManager::pendingSkip(const QJsonObject& alarm) const
+{
+    return ::pendingSkip(alarm, m_clock.now());
+}
+
 std::optional<QJsonObject> AlarmManager::getNextAlarm() const
 {
     return nextAlarm(m_alarms, m_clock.now());

@@ -2,6 +2,7 @@
 
 #include "core/KeyValueStore.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -70,6 +71,12 @@ public:
     std::optional<QJsonObject> updateAlarm(const QString& id, const QJsonObject& update);
     bool deleteAlarm(const QString& id);
     std::optional<QJsonObject> toggleAlarm(const QString& id);
+    // "Skip next" of the alarm list's rows and the editor (rules in NextAlarm.h): takes the skip back
+    // while one is pending, else skips the record's next ring from the clock's now, and saves. None,
+    // and no write, for an unknown id or a record that offers no skip (canSkipNext).
+    std::optional<QJsonObject> toggleSkipNext(const QString& id);
+    // The record's skipped ring while it is still to come from the clock's now.
+    std::optional<QDateTime> pendingSkip(const QJsonObject& alarm) const;
     // The enabled alarm with a day and a clock time that rings next from the clock's now, see NextAlarm.h.
     std::optional<QJsonObject> getNextAlarm() const;
     void clearAllAlarms();

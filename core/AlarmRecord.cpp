@@ -193,6 +193,27 @@ double snoozeMinutes(const QJsonObject& alarm)
     return (minutes == 0 || !std::isfinite(minutes)) ? kDefaultSnoozeMinutes : minutes;
 }
 
+std::optional<QDateTime> skippedMinute(const QJsonObject& alarm)
+{
+    const QString value = text(alarm, kSkipped);
+    if (value.size() != 16 || value.at(10) != u'T')
+        return std::nullopt;
+    // Date and time apart: a local time that a daylight-saving change skips is still a day's
+    // wall-clock minute here.
+    const QDate date = QDate::fromString(value.left(10), u"yyyy-MM-dd"_s);
+    const QTime time = QTime::fromString(value.mid(11), u"HH:mm"_s);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QJsonObject skipped(const std::optional<QDateTime>& wallClockMinute)
+{
+    if (!wallClockMinute)
+        return QJsonObject {{kSkipped, QJsonValue::Null}};
+    return QJsonObject {{kSkipped, wallClockMinute->toString(u"yyyy-MM-dd'T'HH:mm"_s)}};
+}
+
 QJsonObject edited(const EditedAlarm& alarm)
 {
     const double gain = alarm.gain;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1StringView>
@@ -50,6 +51,10 @@ inline constexpr QLatin1StringView kSnoozeDuration {"duration"};
 inline constexpr QLatin1StringView kFadeEnabled {"fadeEnabled"};
 inline constexpr QLatin1StringView kCreatedAt {"createdAt"};
 inline constexpr QLatin1StringView kUpdatedAt {"updatedAt"};
+// The one ring that "Skip next" takes out: "YYYY-MM-DDTHH:MM", the local date and time of day of
+// that ring as the clock shows them. Null or missing: nothing is skipped. A text that names no ring
+// of the record (its time or days were edited since), or a ring that has passed, skips nothing.
+inline constexpr QLatin1StringView kSkipped {"skipped"};
 
 // The values of `repeatType`.
 inline constexpr QLatin1StringView kRecurring {"recurring"};
@@ -91,6 +96,10 @@ int volumePercent(const QJsonObject& alarm);
 // else 9.
 double snoozeMinutes(const QJsonObject& alarm);
 
+// The `skipped` ring as a wall-clock minute (kept in a UTC QDateTime, see MissedAlarms.h), when it
+// is exactly "YYYY-MM-DDTHH:MM" with a real date and time; none otherwise.
+std::optional<QDateTime> skippedMinute(const QJsonObject& alarm);
+
 // What the editor's form holds when it is saved.
 struct EditedAlarm
 {
@@ -112,5 +121,8 @@ struct EditedAlarm
 QJsonObject edited(const EditedAlarm& alarm);
 // The update of the list's on/off switch.
 QJsonObject switched(bool enabled);
+// The update of "Skip next": the wall-clock minute of the ring to skip, or none to undo (stored as
+// null, since an update can only lay members over the record).
+QJsonObject skipped(const std::optional<QDateTime>& wallClockMinute);
 
 } // namespace AlarmRecord

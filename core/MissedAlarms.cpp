@@ -1,6 +1,7 @@
 #include "core/MissedAlarms.h"
 
 #include "core/AlarmRecord.h"
+#include "core/NextAlarm.h"
 
 #include <algorithm>
 
@@ -44,6 +45,8 @@ QList<MissedAlarm> missedAlarmsBetween(
             if (minute <= previousMinute)
                 break;
             if (AlarmRecord::hasDay(alarm, dayCode(day))) {
+                if (isSkippedAt(alarm, minute))
+                    continue; // a skipped ring was never due; an earlier one may have been missed
                 const auto at = std::upper_bound(minutes.cbegin(), minutes.cend(), minute);
                 const qsizetype index = at - minutes.cbegin();
                 minutes.insert(index, minute);

@@ -25,9 +25,9 @@ struct MissedAlarm
 };
 
 // The alarms missed between two ticks, given their wall-clock minutes. Nothing unless minutes were
-// skipped. Otherwise every enabled alarm with an HH:MM time whose minute, on one of its
-// days, lies strictly between the two was missed: the previous minute was checked by its tick and
-// the current one is left to the normal check. Each alarm counts once, at its last missed minute,
-// however long the gap; the result is ordered by that minute, equal minutes in the given order.
+// skipped. Otherwise every enabled alarm with an HH:MM time whose minute, on one of its days, lies
+// strictly between the two was missed, unless that ring is the skipped one (see isSkippedAt): the
+// previous minute was checked by its tick and the current one is left to the normal check. Each alarm counts once, at
+// its last missed minute, however long the gap; the result is ordered by that minute, equal minutes in the given order.
 QList<MissedAlarm> missedAlarmsBetween(
     const QList<QJsonObject>& alarms, const QDateTime& previousMinute, const QDateTime& currentMinute);

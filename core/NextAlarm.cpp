@@ -6,6 +6,7 @@
 #include "core/AlarmManager.h"
 #include "core/AlarmRecord.h"
 #include "core/CoreLogging.h"
+#include "core/MissedAlarms.h"
 
 #include <algorithm>
 
@@ -41,41 +42,84 @@ QString dayCodeAfter(const QDateTime& now, int days)
 
 std::optional<QJsonObject> nextAlarm(const QList<QJsonObject>& alarms, const QDateTime& now)
 {
-    QList<QJsonObject> candidates;
+    // The smallest (day offset, time, stored position); the first found wins ties.
+    std::optional<QJsonObject> next;
+    int bestOffset = 0;
+    QString bestTime;
     for (const QJsonObject& alarm : alarms) {
-        if (isCandidate(alarm))
-            candidates.append(alarm);
-    }
-    if (candidates.isEmpty())
-        return std::nullopt;
-    std::stable_sort(candidates.begin(), candidates.end(),
-        [](const QJsonObject& a, const QJsonObject& b) { return AlarmRecord::time(a) < AlarmRecord::time(b); });
-
-    const QString nowText = clockText(now);
-    const QString today = dayCodeAfter(now, 0);
-    for (const QJsonObject& alarm : std::as_const(candidates)) {
-        if (AlarmRecord::hasDay(alarm, today) && AlarmRecord::time(alarm) > nowText)
-            return alarm;
-    }
-    for (int i = 1; i <= 7; ++i) {
-        const QString day = dayCodeAfter(now, i);
-        for (const QJsonObject& alarm : std::as_const(candidates)) {
-            if (AlarmRecord::hasDay(alarm, day))
-                return alarm;
+        if (!isCandidate(alarm))
+            continue;
+        const int offset = dayOffset(alarm, now);
+        const QString time = AlarmRecord::time(alarm);
+        if (!next || offset < bestOffset || (offset == bestOffset && time < bestTime)) {
+            next = alarm;
+            bestOffset = offset;
+            bestTime = time;
         }
     }
-    return candidates.first(); // not reached: every candidate has a weekday
+    return next;
 }
 
-int dayOffset(const QJsonObject& alarm, const QDateTime& now)
+namespace {
+
+// The first ring of the alarm at day offset `from` or later, without looking at a skip: offset 0
+// (today) only when its time is strictly later than now's HH:MM.
+int ringOffsetFrom(const QJsonObject& alarm, const QDateTime& now, int from)
 {
-    if (AlarmRecord::hasDay(alarm, dayCodeAfter(now, 0)) && AlarmRecord::time(alarm) > clockText(now))
+    if (from == 0 && AlarmRecord::hasDay(alarm, dayCodeAfter(now, 0)) && AlarmRecord::time(alarm) > clockText(now))
         return 0;
-    for (int i = 1; i <= 7; ++i) {
+    for (int i = std::max(from, 1); i <= from + 7; ++i) {
         if (AlarmRecord::hasDay(alarm, dayCodeAfter(now, i)))
             return i;
     }
     return 0;
+}
+
+} // namespace
+
+int dayOffset(const QJsonObject& alarm, const QDateTime& now)
+{
+    const int offset = ringOffsetFrom(alarm, now, 0);
+    const std::optional<QTime> time = AlarmRecord::clockTime(alarm);
+    if (!time || !isSkippedAt(alarm, QDateTime(now.date().addDays(offset), *time, Qt::UTC)))
+        return offset;
+    return ringOffsetFrom(alarm, now, offset + 1);
+}
+
+bool canSkipNext(const QJsonObject& alarm)
+{
+    return isCandidate(alarm) && !AlarmRecord::isOnce(alarm);
+}
+
+bool isSkippedAt(const QJsonObject& alarm, const QDateTime& wallClockMinute)
+{
+    const std::optional<QDateTime> skipped = AlarmRecord::skippedMinute(alarm);
+    const std::optional<QTime> time = AlarmRecord::clockTime(alarm);
+    return skipped && time && *skipped == wallClockMinute && skipped->time() == *time
+        && AlarmRecord::hasDay(alarm, dayCode(skipped->date()));
+}
+
+std::optional<QDateTime> pendingSkip(const QJsonObject& alarm, const QDateTime& now)
+{
+    const std::optional<QDateTime> skipped = AlarmRecord::skippedMinute(alarm);
+    if (!skipped || *skipped < wallClockMinute(now) || !isSkippedAt(alarm, *skipped))
+        return std::nullopt;
+    return skipped;
+}
+
+std::optional<QDateTime> nextRingMinute(const QJsonObject& alarm, const QDateTime& now)
+{
+    const std::optional<QTime> time = AlarmRecord::clockTime(alarm);
+    if (!time || !hasValidDay(alarm))
+        return std::nullopt;
+    return QDateTime(now.date().addDays(ringOffsetFrom(alarm, now, 0)), *time, Qt::UTC);
+}
+
+QString skipText(const QDateTime& skippedMinute, const Translate& tr)
+{
+    return translateOrKey(tr, u"skipsRing"_s,
+        {{u"day"_s, translateOrKey(tr, u"weekdays.abbr."_s + dayCode(skippedMinute.date()))},
+            {u"time"_s, skippedMinute.time().toString(u"HH:mm"_s)}});
 }
 
 NextAlarmStatus nextAlarmStatus(const std::optional<QJsonObject>& next, const QDateTime& now, const Translate& tr)

@@ -40,6 +40,7 @@ AsyncCommandCaller::AsyncCommandCaller(std::shared_ptr<const CommandBridge> brid
     , m_wakeSchedule(1)
     , m_keepAwake(1)
     , m_menuBar(1)
+    , m_loginItem(1)
     , m_beside(kMaxQueriesAtOnce)
 {
     m_target->caller = this;
@@ -51,7 +52,7 @@ AsyncCommandCaller::~AsyncCommandCaller()
         const std::lock_guard lock(m_target->mutex);
         m_target->caller = nullptr;
     }
-    for (WorkQueue* queue : {&m_installation, &m_wakeSchedule, &m_keepAwake, &m_menuBar, &m_beside})
+    for (WorkQueue* queue : {&m_installation, &m_wakeSchedule, &m_keepAwake, &m_menuBar, &m_loginItem, &m_beside})
         queue->close();
 }
 
@@ -76,6 +77,8 @@ WorkQueue& AsyncCommandCaller::queueFor(const QString& command)
         return m_keepAwake;
     case CommandBridge::Touches::MenuBar:
         return m_menuBar;
+    case CommandBridge::Touches::LoginItem:
+        return m_loginItem;
     case CommandBridge::Touches::Nothing:
         break;
     }

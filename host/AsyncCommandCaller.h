@@ -17,7 +17,7 @@ class CommandBridge;
 // Threads and order:
 // - Commands that change something outside the call (CommandBridge::touches) go to one queue per
 //   thing they change, each with one thread of its own: the installation (install, uninstall),
-//   the wake schedule file, the keep-awake requests, the menu bar. Within a queue they run one at a
+//   the wake schedule file, the keep-awake requests, the menu bar, the login entry. Within a queue they run one at a
 //   time, each after the previous one ended, in the order call() was made, so the last schedule
 //   sent is the last one written and an uninstall never overtakes the install sent before it.
 //   Queues do not wait for each other: keep-awake and the schedule go on while an install waits in
@@ -53,5 +53,6 @@ private:
     WorkQueue m_wakeSchedule;
     WorkQueue m_keepAwake;
     WorkQueue m_menuBar;
+    WorkQueue m_loginItem;
     WorkQueue m_beside;
 };

@@ -116,6 +116,22 @@ std::optional<QString> CommandArguments::text(const QString& key)
     return member->toString();
 }
 
+std::optional<bool> CommandArguments::boolean(const QString& key)
+{
+    if (m_error)
+        return std::nullopt;
+    const auto member = m_arguments.constFind(key);
+    if (member == m_arguments.constEnd()) {
+        fail(key, u"command "_s + m_command + u" missing required key "_s + key);
+        return std::nullopt;
+    }
+    if (!member->isBool()) {
+        fail(key, u"invalid type: "_s + describeUnexpected(*member) + u", expected a boolean"_s);
+        return std::nullopt;
+    }
+    return member->toBool();
+}
+
 std::optional<std::optional<QString>> CommandArguments::optionalText(const QString& key)
 {
     if (m_error)

@@ -30,6 +30,8 @@ public:
     std::optional<std::uint8_t> unsigned8(const QString& key);
     // A string; null or a missing member is an error.
     std::optional<QString> text(const QString& key);
+    // true or false; anything else, null or a missing member is an error.
+    std::optional<bool> boolean(const QString& key);
     // A string, or none for null or a missing member. The outer optional is empty on failure.
     std::optional<std::optional<QString>> optionalText(const QString& key);
 

@@ -21,6 +21,7 @@ CommandBridge::CommandBridge(HostSetup setup)
     , m_notifications(m_launcher, m_tools)
     , m_schedule(m_paths, setup.clock ? *setup.clock : *m_ownClock)
     , m_helper(m_paths, m_launcher, m_tools, std::move(setup.resourceDir))
+    , m_loginItem(setup.platform, std::move(setup.loginItem))
     , m_menuLanguage(std::move(setup.setMenuLanguage))
     , m_menuContext(setup.menuContext ? setup.menuContext : QCoreApplication::instance())
 { }
@@ -39,6 +40,8 @@ const QStringList& CommandBridge::commandNames()
         Command::kUpdateWakeSchedule,
         Command::kSetMenuLanguage,
         Command::kNotifyMissedAlarm,
+        Command::kIsStartAtLogin,
+        Command::kSetStartAtLogin,
     };
     return names;
 }
@@ -58,6 +61,8 @@ CommandBridge::Touches CommandBridge::touches(const QString& name)
         return Touches::KeepAwake;
     if (name == Command::kSetMenuLanguage)
         return Touches::MenuBar;
+    if (name == Command::kSetStartAtLogin)
+        return Touches::LoginItem;
     return Touches::Nothing;
 }
 
@@ -107,6 +112,12 @@ std::optional<CommandReply> CommandBridge::handle(const QString& name, const QJs
         if (args.error())
             return failed();
         return m_notifications.notifyMissedAlarm(*label, *time, *title, *body);
+    }
+    if (name == Command::kIsStartAtLogin)
+        return commandResult(m_loginItem.isEnabled());
+    if (name == Command::kSetStartAtLogin) {
+        const auto enabled = args.boolean(CommandArgument::kEnabled);
+        return enabled ? m_loginItem.setEnabled(*enabled) : failed();
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "base/CommandCaller.h"
 #include "base/HostPlatform.h"
 #include "base/Result.h"
+#include "host/LoginItem.h"
 #include "host/NotificationCommands.h"
 #include "host/PlatformTools.h"
 #include "host/PowerCommands.h"
@@ -39,19 +40,21 @@ struct HostSetup
     MenuLanguageHandler setMenuLanguage;
     QObject* menuContext = nullptr; // an object on the main thread; none means the application object
     PowerServices power; // the buses and the display that keep-awake and screen wake use on Linux
+    LoginItemPaths loginItem; // where "start at login" writes its entry; empty members: the user's own
 };
 
 // The host's table of commands: prevent_sleep, wake_screen, schedule_wake, check_sleep_permission,
 // is_wake_helper_installed, get_wake_helper_status, install_wake_helper, uninstall_wake_helper,
-// update_wake_schedule, set_menu_language, notify_missed_alarm - and nothing else.
+// update_wake_schedule, set_menu_language, notify_missed_alarm, is_start_at_login,
+// set_start_at_login - and nothing else.
 //
 // A call is routed by its exact name (case, blanks and punctuation count). Its arguments are
 // converted in the table's order and the first failure is the answer; the command then does not
-// run. Results: texts as JSON strings, booleans, the status as a JSON object, null for
-// set_menu_language. Calls share nothing and may run on any thread, concurrently;
-// set_menu_language hands its work to the main thread and waits for it there, so it must not be
-// called from a thread that the main thread waits for. Keeping the commands that change the same
-// thing in the order they were sent is the caller's business (see touches() and AsyncCommandCaller).
+// run. Results: texts as JSON strings, booleans (set_start_at_login: whether the entry is there
+// afterwards), the status as a JSON object, null for set_menu_language. Calls share nothing and may run on any thread,
+// concurrently; set_menu_language hands its work to the main thread and waits for it there, so it must not be called
+// from a thread that the main thread waits for. Keeping the commands that change the same thing in the order they were
+// sent is the caller's business (see touches() and AsyncCommandCaller).
 class CommandBridge
 {
 public:
@@ -72,6 +75,7 @@ public:
         WakeSchedule, // schedule_wake, update_wake_schedule: the wake schedule file
         KeepAwake, // prevent_sleep: the keep-awake requests held or started
         MenuBar, // set_menu_language
+        LoginItem, // set_start_at_login: the login entry
     };
     static Touches touches(const QString& name);
 
@@ -92,6 +96,7 @@ private:
     NotificationCommands m_notifications;
     WakeScheduleWriter m_schedule;
     WakeHelperManager m_helper;
+    LoginItem m_loginItem;
     MenuLanguageHandler m_menuLanguage;
     QPointer<QObject> m_menuContext;
 };

@@ -2,6 +2,7 @@
 
 #include "core/AlarmEngine.h"
 #include "core/AlarmManager.h"
+#include "core/KeptSnoozes.h"
 #include "core/KeyValueStore.h"
 #include "core/NextAlarm.h"
 #include "core/PreferenceStore.h"
@@ -104,7 +105,8 @@ int run()
     AlarmManager alarms(storage, clock);
     PreferenceStore preferences(*keyValueStore);
     I18n i18n(&preferences, &caller, systemPreferredLanguages());
-    AlarmEngine engine(alarms, audio, clock);
+    KeptSnoozes keptSnoozes(storage);
+    AlarmEngine engine(alarms, audio, clock, &keptSnoozes);
     // The one hand-over of the next alarm to the wake helper: it follows the alarm list, and the
     // wake-helper section runs it when the helper is found or installed.
     WakeScheduleSync wakeSync(alarms, clock, &caller, i18n.translate());
@@ -128,5 +130,9 @@ int run()
     // 5. The window, then the interface's start-up once the event loop runs.
     window.show();
     QTimer::singleShot(0, &interface, [&interface] { interface.init(); });
-    return app.exec();
+    const int status = app.exec();
+    // A quit through the program itself: pending snoozes go with it. A kill, a crash or a power
+    // cut never gets here, and the next start finds them in the store.
+    engine.dropPendingSnoozes();
+    return status;
 }

@@ -77,6 +77,12 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     for (const QString& reason : {u"unreadable"_s, u"readOnlyFile"_s, u"readOnlyFolder"_s, u"readOnlyFileSystem"_s,
              u"notAFolder"_s, u"full"_s, u"other"_s})
         expected << u"storeReason."_s + reason;
+    // "Skip next" of an alarm, and which ring it skips ("Skips Tue 07:00").
+    expected << u"skipNext"_s << u"skipsRing"_s;
+    // The power section's "Start at login" switch.
+    expected << u"startAtLogin"_s;
+    for (const QString& day : {u"so"_s, u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s, u"sa"_s})
+        expected << u"weekdays.abbr."_s + day;
     expected.sort();
 
     const Catalogue catalogue = Catalogue::fromResources();

@@ -6,6 +6,7 @@
 #include "i18n/widgets/TextMarkers.h"
 #include "ui/settings/AlarmTimeEdit.h"
 #include "ui/settings/BlurredSnapshot.h"
+#include "ui/settings/SkipNextButton.h"
 #include "ui/settings/WheelToScroll.h"
 #include "ui/settings/WrappingRow.h"
 #include "ui/style/AccessibleParts.h"
@@ -219,6 +220,11 @@ QWidget* AlarmEditorDialog::buildForm()
         dayLayout->addWidget(box, 1);
     }
     layout->addWidget(group(caption(QStringLiteral("days"), m_translate), days));
+    // The stored record's next ring, skipped at once (not on Save), as in the alarm list.
+    m_skipNext = new SkipNextButton(m_alarms, m_translate);
+    m_skipNext->showAlarm(std::nullopt);
+    layout->addWidget(m_skipNext, 0, Qt::AlignLeft);
+    connect(&m_alarms, &AlarmManager::alarmsChanged, this, &AlarmEditorDialog::showSkipNext);
 
     auto* soundRow = new QWidget;
     auto* soundLayout = new QHBoxLayout(soundRow);
@@ -296,6 +302,7 @@ void AlarmEditorDialog::openNewAlarmModal()
     m_editingAlarmId.reset();
     setTitle();
     Marks::set(m_delete, "hidden", true);
+    showSkipNext();
 
     m_time->setTime(QTime(7, 0));
     m_label->clear();
@@ -335,7 +342,13 @@ void AlarmEditorDialog::editAlarm(const QString& id)
     updateRepeatTypeUI(AlarmRecord::repeatType(alarm));
     for (std::size_t i = 0; i < m_dayBoxes.size(); ++i)
         m_dayBoxes[i]->setChecked(AlarmRecord::hasDay(alarm, WEEKDAYS_MAP[i]));
+    showSkipNext();
     present();
+}
+
+void AlarmEditorDialog::showSkipNext()
+{
+    m_skipNext->showAlarm(m_editingAlarmId ? m_alarms.getAlarm(*m_editingAlarmId) : std::nullopt);
 }
 
 void AlarmEditorDialog::updateRepeatTypeUI(const QString& type)
@@ -422,6 +435,7 @@ void AlarmEditorDialog::retranslate()
         m_sound->setItemText(i, t(latin1(kSoundCatalogue[static_cast<std::size_t>(i)].catalogueKey)));
     if (isOpen())
         setTitle();
+    showSkipNext();
 }
 
 void AlarmEditorDialog::setTitle()

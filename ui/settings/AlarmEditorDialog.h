@@ -22,11 +22,15 @@ class QPushButton;
 class QScrollArea;
 class QSlider;
 class QSpinBox;
+class SkipNextButton;
 
 // The alarm editor (`alarm-modal`): a layer over the whole window, a darkened and blurred backdrop
 // with the dialog in its middle (header with title and "×", the scrolling form, the action row with
 // Delete and Save). It keeps no alarm data: it reads a record from the store when it opens and
 // writes through the store on Save and Delete; the store announces the change to the list.
+//
+// "Skip next" (SkipNextButton) under the days acts on the stored record at once, as in the alarm
+// list, and is shown only while an alarm that offers a skip is being edited.
 //
 // Enter in a field does nothing (no default button); Escape is the window's to route to closeModal.
 // Its focus proxy is the time entry: the keyboard starts there when the editor opens.
@@ -77,6 +81,8 @@ private:
     QWidget* buildForm();
     void present();
     void setTitle();
+    // "Skip next" follows the stored record being edited; hidden for a new alarm.
+    void showSkipNext();
     void placeDialog();
     QString t(const QString& key, const QVariantMap& values = {}) const;
 
@@ -104,6 +110,7 @@ private:
     QCheckBox* m_fade = nullptr;
     QCheckBox* m_snooze = nullptr;
     QSpinBox* m_snoozeMinutes = nullptr;
+    SkipNextButton* m_skipNext = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_save = nullptr;
     QFrame* m_actions = nullptr;

@@ -3,6 +3,7 @@
 #include "core/AlarmManager.h"
 #include "core/AlarmRecord.h"
 #include "ui/settings/ElidedLabel.h"
+#include "ui/settings/SkipNextButton.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/style/AccessibleParts.h"
 #include "ui/style/FocusMark.h"
@@ -239,6 +240,9 @@ QWidget* AlarmListView::buildRow(const QJsonObject& alarm)
             label(QStringLiteral("badge-once"), translateOrKey(m_translate, QStringLiteral("once")), info), 0,
             Qt::AlignVCenter);
     timeLine->addStretch();
+    auto* skip = new SkipNextButton(m_alarms, m_translate, info);
+    skip->showAlarm(alarm);
+    timeLine->addWidget(skip, 0, Qt::AlignVCenter);
     infoLayout->addLayout(timeLine);
 
     const QString text = AlarmRecord::label(alarm);

@@ -25,9 +25,10 @@ class QLabel;
 // it is built, so that it draws before whatever subscribes later (the next-alarm text, the wake
 // schedule).
 //
-// A row: the info region (`alarm-info`: time line with the "Once" badge, label or "Alarm", the
-// seven day letters Sunday first) and the switch (`alarm-toggle`, holds its click back from the
-// outside-click rule). A click on the info region asks for the editor (editRequested).
+// A row: the info region (`alarm-info`: time line with the "Once" badge and, for a recurring
+// enabled alarm, "Skip next" (SkipNextButton), label or "Alarm", the seven day letters Sunday first)
+// and the switch (`alarm-toggle`, holds its click back from the outside-click rule). A click on the
+// info region elsewhere asks for the editor (editRequested).
 class AlarmListView : public QScrollArea
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "core/PreferenceStore.h"
 #include "i18n/PlatformTexts.h"
 #include "i18n/widgets/TextMarkers.h"
+#include "ui/settings/StartAtLoginRow.h"
 #include "ui/settings/ToggleSwitch.h"
 #include "ui/style/Marks.h"
 #include "ui/style/UiLog.h"
@@ -61,6 +62,7 @@ PowerSection::PowerSection(
     m_status->setWordWrap(true);
     TextMarkers::text(m_status, platformTextKey(QStringLiteral("powerInactive")), m_translate);
     layout->addWidget(m_status);
+    layout->addWidget(new StartAtLoginRow(m_bridge, m_translate));
 
     connect(m_toggle, &ToggleSwitch::toggled, this, [this](bool on) {
         m_enabled = on;

@@ -10,9 +10,10 @@ class QLabel;
 class ToggleSwitch;
 
 // The power section of the settings panel (`power-section`): the switch `prevent-sleep-toggle`
-// and the status text `power-status`. While the switch is on, the host is asked to keep the computer
-// awake for 720 minutes: when it is switched on, at start when stored on, and at each renewal (the
-// start-up's 10-hour timer). Switching off sends nothing; a keep-awake already running ends on its own.
+// and the status text `power-status`, then the row "Start at login" (StartAtLoginRow). While the
+// switch is on, the host is asked to keep the computer awake for 720 minutes: when it is switched
+// on, at start when stored on, and at each renewal (the start-up's 10-hour timer). Switching off
+// sends nothing; a keep-awake already running ends on its own.
 //
 // The text tells what the host answered, never more: with the switch on it asks ("powerPending")
 // until the reply of the latest request arrives, then shows the keep-awake as held (`active`

@@ -64,7 +64,14 @@ QAbstractButton, QComboBox, QSlider { outline: none; }
     font-size: 11px; font-weight: 600; color: #ffaa00;
     background: rgba(255, 170, 0, 0.25); padding: 2px 8px; border-radius: 4px;
 }
+#skip-next {
+    font-size: 11px; font-weight: 600; color: #90a4ae; background: rgba(255, 255, 255, 0.08);
+    border: 1px solid rgba(255, 255, 255, 0.15); padding: 2px 8px; border-radius: 4px;
+}
+#skip-next:hover { background: rgba(33, 150, 243, 0.35); color: white; }
+#skip-next[active="true"] { color: #64b5f6; background: rgba(33, 150, 243, 0.2); border-color: rgba(33, 150, 243, 0.5); }
 #alarm-details { font-size: 12px; color: #607d8b; }
+#start-at-login-caption { font-size: 14px; color: #e0e0e0; }
 #day-mini { font-size: 9px; color: #607d8b; background: rgba(255, 255, 255, 0.1); border-radius: 10px; }
 #day-mini[active="true"] { background: #2196f3; color: white; }
 #sleep-mode-section, #power-section { border-top: 1px solid rgba(255, 255, 255, 0.1); }
@@ -170,6 +177,12 @@ QAbstractButton, QComboBox, QSlider { outline: none; } /* the focus mark is Focu
     border-radius: 6px; font-size: 12px; font-weight: 600; color: #607d8b;
 }
 #days QPushButton:checked { background: #2196f3; border-color: #2196f3; color: white; }
+#skip-next {
+    font-size: 12px; font-weight: 600; color: #90a4ae; background: rgba(255, 255, 255, 0.08);
+    border: 1px solid rgba(255, 255, 255, 0.15); padding: 6px 12px; border-radius: 4px;
+}
+#skip-next:hover { background: rgba(33, 150, 243, 0.35); color: white; }
+#skip-next[active="true"] { color: #64b5f6; background: rgba(33, 150, 243, 0.2); border-color: rgba(33, 150, 243, 0.5); }
 #preview-sound {
     background: rgba(255, 255, 255, 0.1); border: 1px solid rgba(255, 255, 255, 0.2);
     border-radius: 6px; color: white; padding: 10px 0;
