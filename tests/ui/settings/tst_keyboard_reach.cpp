@@ -1,6 +1,7 @@
 // The window driven by the keyboard alone, as a person without a mouse (or with a screen reader)
 // drives it: real key presses sent to the window, and what follows: the control with the focus,
 // the panel and the editor, what is stored and which host commands go out.
+#include "base/CommandNames.h"
 #include "core/Storage.h"
 #include "tests/ui/settings/SettingsWindow.h"
 #include "ui/clock/ClockFaceView.h"
@@ -35,6 +36,20 @@ void storeKeepAwakeOn(KeyValueStore& store)
 void settleHost(RecordingBridge& bridge)
 {
     while (bridge.answerOldest(RecordingBridge::ok(QJsonValue(false)))) { }
+}
+
+// The commands sent that change something on the host. Opening the panel asks the host what it
+// holds (queries); no key may send anything else on a person's behalf that they did not ask for.
+QStringList actingCommands(const RecordingBridge& bridge)
+{
+    const QStringList queries {Command::kCheckSleepPermission, Command::kIsWakeHelperInstalled,
+        Command::kGetWakeHelperStatus, Command::kIsStartAtLogin};
+    QStringList acting;
+    for (const QString& command : bridge.commands()) {
+        if (!queries.contains(command))
+            acting << command;
+    }
+    return acting;
 }
 
 // The control a person would say has the focus: a time or spin box rather than its text field.
@@ -225,7 +240,7 @@ void TestKeyboardReach::keysReachOnlyWhatIsShown()
     }
     QCOMPARE(w.panel->isOpen(), before == Before::EditorOpenedByMouse);
     settleHost(w.bridge);
-    const qsizetype commandsBefore = w.bridge.calls().size();
+    const QStringList commandsBefore = actingCommands(w.bridge);
     const QMap<QString, QString> storedBefore = storedValues(w);
 
     press(w, keys);
@@ -234,7 +249,7 @@ void TestKeyboardReach::keysReachOnlyWhatIsShown()
     QCOMPARE(w.panel->isOpen(), panelOpen);
     QCOMPARE(w.panel->editor().isOpen(), editorOpen);
     QCOMPARE(storedValues(w), storedBefore);
-    QCOMPARE(w.bridge.calls().size(), commandsBefore);
+    QCOMPARE(actingCommands(w.bridge), commandsBefore);
     QCOMPARE(w.i18n.getLanguage(), QStringLiteral("en"));
 }
 
