@@ -12,16 +12,43 @@ namespace {
 constexpr const char* kLeafRole = "accessibleLeafRole";
 constexpr const char* kRole = "accessibleRole";
 
+// Reads as one item; of its parts only the controls that take the keyboard focus themselves (a
+// row's Skip next) stay in the tree, as its children: what holds the focus must have a name.
 class Leaf final : public QAccessibleWidget
 {
 public:
     Leaf(QWidget* widget, QAccessible::Role role)
         : QAccessibleWidget(widget, role)
     { }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return int(ownControls().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> controls = ownControls();
+        return index >= 0 && index < controls.size() ? QAccessible::queryAccessibleInterface(controls[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? int(ownControls().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        for (QWidget* control : ownControls()) {
+            if (QRect(control->mapToGlobal(QPoint(0, 0)), control->size()).contains(x, y))
+                return QAccessible::queryAccessibleInterface(control);
+        }
+        return nullptr;
+    }
+
+private:
+    QList<QWidget*> ownControls() const
+    {
+        QList<QWidget*> controls;
+        for (QWidget* part : widget()->findChildren<QWidget*>()) {
+            if (!part->isWindow() && part->isVisibleTo(widget()) && (part->focusPolicy() & Qt::TabFocus))
+                controls << part;
+        }
+        return controls;
+    }
 };
 
 class NamedSelector final : public QAccessibleWidget

@@ -6,9 +6,11 @@
 #include "ui/clock/RingingOverlay.h"
 #include "ui/settings/AlarmEditorDialog.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 const QDateTime MONDAY_0830(QDate(2025, 3, 3), QTime(8, 30));
@@ -82,6 +84,16 @@ void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed)
         collectUnnamed(node->child(i), unnamed);
 }
 
+// The objects of the tree a screen reader walks from node.
+void collectObjects(QAccessibleInterface* node, QSet<const QObject*>& objects)
+{
+    if (!node)
+        return;
+    objects.insert(node->object());
+    for (int i = 0; i < node->childCount(); ++i)
+        collectObjects(node->child(i), objects);
+}
+
 // A control by object name; "name[day]" picks the one whose `day` is that day code.
 QWidget* find(const SettingsWindow& w, const QString& selector)
 {
@@ -103,6 +115,9 @@ class TestAccessibleNames : public QObject
 private slots:
     void everyShownControlHasAName_data();
     void everyShownControlHasAName();
+
+    void everyFocusableControlIsInTheTree_data() { everyShownControlHasAName_data(); }
+    void everyFocusableControlIsInTheTree();
 
     void controlsReadAsListed_data();
     void controlsReadAsListed();
@@ -129,6 +144,28 @@ void TestAccessibleNames::everyShownControlHasAName()
     QStringList unnamed;
     collectUnnamed(QAccessible::queryAccessibleInterface(w->root()), unnamed);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+}
+
+// What holds the keyboard focus must be in the tree, or a screen reader cannot say what it is: a
+// control inside a widget that reads as one item (an alarm row) included.
+void TestAccessibleNames::everyFocusableControlIsInTheTree()
+{
+    QFETCH(View, view);
+    QFETCH(QString, language);
+    const auto w = windowShowing(view, language);
+    QVERIFY(w);
+    QSet<const QObject*> inTree;
+    collectObjects(QAccessible::queryAccessibleInterface(w->root()), inTree);
+    QStringList missing;
+    for (QWidget* widget : w->root()->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()))
+            continue; // a spin box's text field: the spin box stands for it
+        if (!inTree.contains(widget))
+            missing << widget->objectName();
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 void TestAccessibleNames::controlsReadAsListed_data()
