@@ -73,6 +73,13 @@ Interface::~Interface()
 {
     if (m_renewalTimer)
         m_clock.cancel(m_renewalTimer);
+    // The rules that watch the application's events look at the content: they stop watching
+    // before it goes, or the events of its own destruction would reach them half-destroyed.
+    for (QObject* watcher :
+        {static_cast<QObject*>(m_keyboard), static_cast<QObject*>(m_outsideClicks), static_cast<QObject*>(this)}) {
+        if (watcher)
+            qApp->removeEventFilter(watcher);
+    }
     // The content goes first, while the objects its handlers reach are still alive.
     m_root.reset();
 }
