@@ -72,12 +72,32 @@ fi
 CXX=clang++ CC=clang cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLERCHRUF_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j "$jobs"
 fuzz_seconds=${LERCHRUF_FUZZ_SECONDS:-60}
+# The fuzzers run side by side (each for the full time), each with its own copy of its seeds; a
+# fuzzer that finds a fault ends with a non-zero status, and its output is shown whole.
+fuzz_dir=$(mktemp -d)
+pids=""
 for fuzzer in $(find build/fuzz/fuzz -maxdepth 3 -type f -name 'fuzz_*' -perm -u+x | sort); do
+    name=$(basename "$fuzzer")
     echo "-- $fuzzer for ${fuzz_seconds}s"
-    corpus=$(mktemp -d)
-    seeds="$root/fuzz/corpus/$(basename "$fuzzer")"
-    [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-    "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
-    rm -rf "$corpus"
+    mkdir "$fuzz_dir/$name.corpus"
+    seeds="$root/fuzz/corpus/$name"
+    [ -d "$seeds" ] && cp -r "$seeds"/. "$fuzz_dir/$name.corpus"/
+    "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$fuzz_dir/$name.corpus" \
+        >"$fuzz_dir/$name.log" 2>&1 &
+    pids="$pids $!:$name"
 done
+fuzz_failed=false
+for entry in $pids; do
+    name=${entry#*:}
+    if wait "${entry%%:*}"; then
+        echo "-- $name"
+        tail -n 3 "$fuzz_dir/$name.log"
+    else
+        echo "-- $name FOUND A FAULT:"
+        cat "$fuzz_dir/$name.log"
+        fuzz_failed=true
+    fi
+done
+rm -rf "$fuzz_dir"
+if $fuzz_failed; then exit 1; fi
 echo "== all checks passed =="
