@@ -60,8 +60,7 @@ void CommandArguments::fail(const QString& key, const QString& reason)
     m_error = u"invalid args `"_s + key + u"` for command `"_s + m_command + u"`: "_s + reason;
 }
 
-std::optional<std::uint64_t> CommandArguments::unsignedInteger(
-    const QString& key, std::uint64_t max, const QString& typeName)
+std::optional<QJsonValue> CommandArguments::required(const QString& key)
 {
     if (m_error)
         return std::nullopt;
@@ -70,6 +69,25 @@ std::optional<std::uint64_t> CommandArguments::unsignedInteger(
         fail(key, u"command "_s + m_command + u" missing required key "_s + key);
         return std::nullopt;
     }
+    return *member;
+}
+
+std::optional<QJsonValue> CommandArguments::required(const QString& key, QJsonValue::Type type, const QString& expected)
+{
+    std::optional<QJsonValue> member = required(key);
+    if (member && member->type() != type) {
+        fail(key, u"invalid type: "_s + describeUnexpected(*member) + u", expected "_s + expected);
+        return std::nullopt;
+    }
+    return member;
+}
+
+std::optional<std::uint64_t> CommandArguments::unsignedInteger(
+    const QString& key, std::uint64_t max, const QString& typeName)
+{
+    const std::optional<QJsonValue> member = required(key);
+    if (!member)
+        return std::nullopt;
     const QJsonValue value = *member;
     const QString expected = u", expected "_s + typeName;
     if (!holdsInteger(value)) {
@@ -102,34 +120,14 @@ std::optional<std::uint8_t> CommandArguments::unsigned8(const QString& key)
 
 std::optional<QString> CommandArguments::text(const QString& key)
 {
-    if (m_error)
-        return std::nullopt;
-    const auto member = m_arguments.constFind(key);
-    if (member == m_arguments.constEnd()) {
-        fail(key, u"command "_s + m_command + u" missing required key "_s + key);
-        return std::nullopt;
-    }
-    if (!member->isString()) {
-        fail(key, u"invalid type: "_s + describeUnexpected(*member) + u", expected a string"_s);
-        return std::nullopt;
-    }
-    return member->toString();
+    const std::optional<QJsonValue> member = required(key, QJsonValue::String, u"a string"_s);
+    return member ? std::optional<QString>(member->toString()) : std::nullopt;
 }
 
 std::optional<bool> CommandArguments::boolean(const QString& key)
 {
-    if (m_error)
-        return std::nullopt;
-    const auto member = m_arguments.constFind(key);
-    if (member == m_arguments.constEnd()) {
-        fail(key, u"command "_s + m_command + u" missing required key "_s + key);
-        return std::nullopt;
-    }
-    if (!member->isBool()) {
-        fail(key, u"invalid type: "_s + describeUnexpected(*member) + u", expected a boolean"_s);
-        return std::nullopt;
-    }
-    return member->toBool();
+    const std::optional<QJsonValue> member = required(key, QJsonValue::Bool, u"a boolean"_s);
+    return member ? std::optional<bool>(member->toBool()) : std::nullopt;
 }
 
 std::optional<std::optional<QString>> CommandArguments::optionalText(const QString& key)

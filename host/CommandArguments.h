@@ -39,6 +39,10 @@ public:
     const std::optional<QString>& error() const { return m_error; }
 
 private:
+    // The member `key`; nothing after an earlier error, or when it is missing (which is then the error).
+    std::optional<QJsonValue> required(const QString& key);
+    // The member `key` when it has the JSON type `type`; another type is the error "expected <expected>".
+    std::optional<QJsonValue> required(const QString& key, QJsonValue::Type type, const QString& expected);
     std::optional<std::uint64_t> unsignedInteger(const QString& key, std::uint64_t max, const QString& typeName);
     void fail(const QString& key, const QString& reason);
 
