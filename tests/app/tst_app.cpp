@@ -1,7 +1,8 @@
+#include "core/AlarmManager.h"
 #include "core/KeyValueStore.h"
+#include "tests/support/ProgramConsole.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,18 +23,6 @@ QJsonObject everyDayAlarm(const QString& id, const QTime& time)
 }
 
 } // namespace
-
-// Reads the process's console until `text` shows up, the process ends or `ms` have passed.
-QByteArray readUntil(QProcess& process, const QByteArray& text, int ms)
-{
-    QByteArray console;
-    const QDeadlineTimer deadline(ms);
-    while (!console.contains(text) && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
-        if (process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
-            console += process.readAll();
-    }
-    return console + process.readAll();
-}
 
 void startApp(QProcess& app, const QString& configHome, const QString& loggingRules = {},
     const QString& platform = u"offscreen"_s)
@@ -67,14 +56,14 @@ private slots:
             // This minute and the next: whichever the first tick falls into rings.
             const QJsonArray alarms {
                 everyDayAlarm(u"alarm-now"_s, now), everyDayAlarm(u"alarm-next"_s, now.addSecs(60))};
-            QVERIFY(store.setValue(u"rezede-rur-rezede-rur-alarms"_s,
+            QVERIFY(store.setValue(settingsFileKey(AlarmManager::kStorageKey),
                 QString::fromUtf8(QJsonDocument(alarms).toJson(QJsonDocument::Compact))));
         }
 
         QProcess app;
         startApp(app, config.path());
         QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
-        const QByteArray console = readUntil(app, "Triggering alarm: Wake up", 20000);
+        const QByteArray console = readConsoleUntil(app, "Triggering alarm: Wake up", 20000);
         app.kill();
         app.waitForFinished();
         QVERIFY2(console.contains("Triggering alarm: Wake up at second:"), console.constData());
@@ -97,10 +86,10 @@ private slots:
         QProcess app;
         startApp(app, config.path(), loggingRules);
         QVERIFY(app.waitForStarted());
-        QByteArray console = readUntil(app, "Lerchruf - Initialized", 10000);
+        QByteArray console = readConsoleUntil(app, "Lerchruf - Initialized", 10000);
         // The first frame follows the start-up within moments; wait for its line either way (in
         // vain where it is off).
-        console += readUntil(app, "First frame painted", firstFrameLine ? 10000 : 2000);
+        console += readConsoleUntil(app, "First frame painted", firstFrameLine ? 10000 : 2000);
         app.kill();
         app.waitForFinished();
         const QList<QByteArray> lines = console.split('\n');
@@ -132,7 +121,7 @@ private slots:
         QProcess first;
         startApp(first, config.path());
         QVERIFY(first.waitForStarted());
-        const QByteArray firstConsole = readUntil(first, "Lerchruf - Initialized", 10000);
+        const QByteArray firstConsole = readConsoleUntil(first, "Lerchruf - Initialized", 10000);
         QVERIFY2(firstConsole.contains("Lerchruf - Initialized"), firstConsole.constData());
 
         QProcess second;

@@ -1,7 +1,10 @@
 // The real program, snoozed with a real click on its window on a private X display, then killed
 // with SIGKILL: started again, it rings the snooze at the snooze's own time. Skips where Xvfb or
 // xdotool are missing.
+#include "core/AlarmManager.h"
+#include "core/KeptSnoozes.h"
 #include "core/KeyValueStore.h"
+#include "tests/support/ProgramConsole.h"
 #include "ui/clock/RingingOverlay.h"
 #include "ui/style/Fonts.h"
 
@@ -16,14 +19,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAlarmsKey = u"rezede-rur-rezede-rur-alarms"_s;
-const QString kSnoozesKey = u"rezede-rur-rezede-rur-snoozes"_s;
 constexpr double kSnoozeMinutes = 1.25;
 
 QJsonObject snoozingAlarm(const QTime& time)
@@ -32,18 +34,6 @@ QJsonObject snoozingAlarm(const QTime& time)
         {u"enabled"_s, true}, {u"days"_s, QJsonArray {u"so"_s, u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s, u"sa"_s}},
         {u"sound"_s, u"gentle-rise"_s}, {u"fadeEnabled"_s, false},
         {u"snooze"_s, QJsonObject {{u"enabled"_s, true}, {u"duration"_s, kSnoozeMinutes}}}};
-}
-
-// Waits for `text` on the process's console; the console read so far.
-QByteArray readUntil(QProcess& process, const QByteArray& text, qint64 ms)
-{
-    QByteArray console;
-    const QDeadlineTimer deadline(ms);
-    while (!console.contains(text) && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
-        if (process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
-            console += process.readAll();
-    }
-    return console + process.readAll();
 }
 
 // The tool's standard output, or none when it did not run to a clean exit.
@@ -104,8 +94,10 @@ private slots:
         QVERIFY2(m_xvfb.waitForStarted(), qPrintable(m_xvfb.errorString()));
         QByteArray number;
         const QDeadlineTimer deadline(20000);
-        while (!number.contains('\n') && !deadline.hasExpired() && m_xvfb.waitForReadyRead(1000))
-            number += m_xvfb.readAllStandardOutput();
+        while (!number.contains('\n') && !deadline.hasExpired() && m_xvfb.state() == QProcess::Running) {
+            if (m_xvfb.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+                number += m_xvfb.readAllStandardOutput();
+        }
         QVERIFY2(number.contains('\n'), "Xvfb did not tell its display");
         m_display = u":"_s + QString::fromLatin1(number.trimmed());
     }
@@ -123,19 +115,21 @@ private slots:
         QTemporaryDir config;
         QVERIFY(config.isValid());
         const QString settingsFile = config.filePath(u"feinkram/Lerchruf.conf"_s);
+        // The first run must start within the alarm's minute: not in a minute about to end.
+        QTRY_VERIFY_WITH_TIMEOUT(QTime::currentTime().second() < 30, 35000);
         const QTime alarmTime = QTime::currentTime();
         const QJsonObject record = snoozingAlarm(alarmTime);
         {
             KeyValueStore store(settingsFile);
-            QVERIFY(store.setValue(
-                kAlarmsKey, QString::fromUtf8(QJsonDocument(QJsonArray {record}).toJson(QJsonDocument::Compact))));
+            QVERIFY(store.setValue(settingsFileKey(AlarmManager::kStorageKey),
+                QString::fromUtf8(QJsonDocument(QJsonArray {record}).toJson(QJsonDocument::Compact))));
         }
 
         // The first run rings the alarm of this minute; a person clicks Snooze.
         QProcess first;
         startApp(first, config.path(), u"xcb"_s);
         QVERIFY2(first.waitForStarted(), qPrintable(first.errorString()));
-        QByteArray console = readUntil(first, "Triggering alarm: Wake up", 20000);
+        QByteArray console = readConsoleUntil(first, "Triggering alarm: Wake up", 20000);
         QVERIFY2(console.contains("Triggering alarm: Wake up"), console.constData());
         const QString window = run(u"xdotool"_s,
             {u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(first.processId())}, m_display)
@@ -152,7 +146,8 @@ private slots:
         // The snooze is in the store as soon as it starts; then the program dies without a word.
         QDateTime ringAt;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
-            const std::optional<QString> kept = KeyValueStore(settingsFile).value(kSnoozesKey);
+            const std::optional<QString> kept
+                = KeyValueStore(settingsFile).value(settingsFileKey(KeptSnoozes::kStorageKey));
             if (!kept)
                 return false;
             const QJsonArray snoozes = QJsonDocument::fromJson(kept->toUtf8()).array();
@@ -171,8 +166,8 @@ private slots:
         QProcess second;
         startApp(second, config.path(), u"offscreen"_s);
         QVERIFY2(second.waitForStarted(), qPrintable(second.errorString()));
-        console
-            = readUntil(second, "Snoozed alarm ringing: Wake up", QDateTime::currentDateTime().msecsTo(ringAt) + 10000);
+        console = readConsoleUntil(
+            second, "Snoozed alarm ringing: Wake up", QDateTime::currentDateTime().msecsTo(ringAt) + 10000);
         const QDateTime rang = QDateTime::currentDateTime();
         second.kill();
         second.waitForFinished();

@@ -2,7 +2,9 @@
 // an alarm set a minute ahead. The window shows (in sway's tree and in a screenshot), the alarm
 // rings with its sound on the test sink, and Escape, typed as a key on the compositor's keyboard,
 // stops it. Skips where sway, its tools or the test audio server are missing.
+#include "core/AlarmManager.h"
 #include "core/KeyValueStore.h"
+#include "tests/support/ProgramConsole.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -146,7 +148,7 @@ void TestWaylandRun::showsRingsAndStopsWithEscape()
             {u"enabled"_s, true}, {u"repeatType"_s, u"once"_s},
             {u"days"_s, QJsonArray {u"so"_s, u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s, u"sa"_s}},
             {u"sound"_s, u"classic-alarm"_s}, {u"volume"_s, 1.0}, {u"fadeEnabled"_s, false}};
-        QVERIFY(store.setValue(u"rezede-rur-rezede-rur-alarms"_s,
+        QVERIFY(store.setValue(settingsFileKey(AlarmManager::kStorageKey),
             QString::fromUtf8(QJsonDocument(QJsonArray {alarm}).toJson(QJsonDocument::Compact))));
     }
 

@@ -4,6 +4,7 @@
 #include "core/AlarmManager.h"
 #include "core/AlarmRecord.h"
 #include "core/NextAlarm.h"
+#include "tests/support/ProgramConsole.h"
 #include "tests/ui/settings/SettingsWindow.h"
 #include "ui/settings/AlarmEditorDialog.h"
 #include "ui/settings/AlarmListView.h"
@@ -28,8 +29,8 @@ void storeAlarms(KeyValueStore& store)
         QJsonObject {{u"id"_s, u"dentist"_s}, {u"time"_s, u"09:30"_s}, {u"label"_s, u"Dentist"_s}, {u"enabled"_s, true},
             {u"repeatType"_s, u"once"_s}, {u"days"_s, QJsonArray {u"sa"_s}}},
     };
-    QVERIFY(store.setValue(
-        u"rezede-rur-rezede-rur-alarms"_s, QString::fromUtf8(QJsonDocument(alarms).toJson(QJsonDocument::Compact))));
+    QVERIFY(store.setValue(settingsFileKey(AlarmManager::kStorageKey),
+        QString::fromUtf8(QJsonDocument(alarms).toJson(QJsonDocument::Compact))));
 }
 
 } // namespace
