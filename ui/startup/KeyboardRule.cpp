@@ -245,7 +245,8 @@ bool KeyboardRule::holdsFocus(const QWidget* widget)
 
 void KeyboardRule::layerShown(QWidget* layer)
 {
-    QWidget* focus = QApplication::focusWidget();
+    // Before the window is active, where its focus will be (the rest, or a control).
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : m_parts.root->window()->focusWidget();
     if (layer == m_parts.overlay) {
         m_beforeRing = remember(focus);
         focusOn(layerHome(layer), Qt::OtherFocusReason);

@@ -277,41 +277,60 @@ void TestKeyboardReach::keysReachOnlyWhatIsShown()
 
 void TestKeyboardReach::ringingTakesTheKeysAndGivesThemBack_data()
 {
+    QTest::addColumn<bool>("ringsAtStart"); // in the window shown, before it is active
+    QTest::addColumn<QString>("keysBefore"); // before the alarm rings
     QTest::addColumn<bool>("snoozeOffered");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("focusedWhileRinging");
     QTest::addColumn<bool>("snoozed");
+    QTest::addColumn<QString>("focusedAfter");
 
-    QTest::newRow("Space snoozes") << true << "Space"
-                                   << "snooze-btn" << true;
-    QTest::newRow("Return snoozes") << true << "Return"
-                                    << "snooze-btn" << true;
-    QTest::newRow("Tab, Space stops") << true << "Tab Space"
-                                      << "snooze-btn" << false;
-    QTest::newRow("Escape stops") << true << "Escape"
-                                  << "snooze-btn" << false;
-    QTest::newRow("without snooze: Space stops") << false << "Space"
-                                                 << "dismiss-btn" << false;
-    QTest::newRow("without snooze: Tab stays on Stop") << false << "Tab Return"
-                                                       << "dismiss-btn" << false;
+    // The panel opened from the keyboard: "+ Add Alarm" has the focus.
+    const QString panel = QStringLiteral("Tab Return");
+    const QString add = QStringLiteral("add-alarm-btn");
+    QTest::newRow("Space snoozes") << false << panel << true << "Space"
+                                   << "snooze-btn" << true << add;
+    QTest::newRow("Return snoozes") << false << panel << true << "Return"
+                                    << "snooze-btn" << true << add;
+    QTest::newRow("Tab, Space stops") << false << panel << true << "Tab Space"
+                                      << "snooze-btn" << false << add;
+    QTest::newRow("Escape stops") << false << panel << true << "Escape"
+                                  << "snooze-btn" << false << add;
+    QTest::newRow("without snooze: Space stops") << false << panel << false << "Space"
+                                                 << "dismiss-btn" << false << add;
+    QTest::newRow("without snooze: Tab stays on Stop") << false << panel << false << "Tab Return"
+                                                       << "dismiss-btn" << false << add;
+    QTest::newRow("on the gear: Escape stops, the gear has it back") << false << "Tab" << true << "Escape"
+                                                                     << "snooze-btn" << false << "settings-btn";
+    QTest::newRow("fresh start: Space snoozes, no control has it after") << false << "" << true << "Space"
+                                                                         << "snooze-btn" << true << "(nothing)";
+    QTest::newRow("rings at start: Space snoozes, no control has it after") << true << "" << true << "Space"
+                                                                            << "snooze-btn" << true << "(nothing)";
 }
 
 void TestKeyboardReach::ringingTakesTheKeysAndGivesThemBack()
 {
+    QFETCH(bool, ringsAtStart);
+    QFETCH(QString, keysBefore);
     QFETCH(bool, snoozeOffered);
     QFETCH(QString, key);
     QFETCH(QString, focusedWhileRinging);
     QFETCH(bool, snoozed);
+    QFETCH(QString, focusedAfter);
 
     SettingsWindow w(MONDAY_0830, [&](KeyValueStore& store) {
         Storage(store).set(AlarmManager::kStorageKey,
             QJsonArray {alarmRecord(QStringLiteral("a1"), QStringLiteral("08:31"), snoozeOffered)});
     });
-    QVERIFY(w.showActive());
-    press(w, QStringLiteral("Tab Return")); // the panel open, "+ Add Alarm" focused
-
     QCOMPARE(w.alarms->getAlarms().size(), 1);
-    w.clock.advance(61 * 1000);
+    if (ringsAtStart) {
+        w.root()->show();
+        w.clock.advance(61 * 1000);
+    }
+    QVERIFY(w.showActive());
+    press(w, keysBefore);
+    if (!ringsAtStart)
+        w.clock.advance(61 * 1000);
     QVERIFY(w.interface->overlay()->isShown());
     QCOMPARE(focusedName(), focusedWhileRinging);
 
@@ -320,8 +339,8 @@ void TestKeyboardReach::ringingTakesTheKeysAndGivesThemBack()
     QVERIFY(!w.engine->isRinging());
     const QString nextAlarm = w.control<QLabel>("next-alarm-text")->text();
     QCOMPARE(nextAlarm.startsWith(QStringLiteral("Snooze")), snoozed);
-    // The focus is back where it was, or on the gear where the panel closed with the ringing.
-    QCOMPARE(focusedName(), QLatin1String(w.panel->isOpen() ? "add-alarm-btn" : "settings-btn"));
+    // The focus is back where it was.
+    QCOMPARE(focusedName(), focusedAfter);
 }
 
 // The whole path with the keyboard alone: open the settings, add an alarm with a time, a label,
