@@ -5,7 +5,8 @@ set -euo pipefail
 
 # macOS: Apple's command line tools bring the compiler, git and python3 (xcode-select --install);
 # Homebrew brings the rest. Nothing that only Linux uses (the sound server, pkexec, notify-send, a
-# virtual display, the Debian package's tools): on a Mac the system has or does those.
+# virtual display, the accessibility bus, the Debian package's tools): on a Mac the system has or
+# does those.
 if [ "$(uname -s)" = Darwin ]; then
     brew_packages=(
         # build: Qt 6 (with macdeployqt), CMake, Ninja
@@ -42,6 +43,8 @@ packages=(
     # with its key, screenshot and control tools
     clang libclang-rt-14-dev pulseaudio pulseaudio-utils xvfb xauth util-linux dbus-daemon
     sway wtype grim
+    # tests: the accessibility bus and the library a screen reader reads it with (python3 from above)
+    at-spi2-core python3-pyatspi
     # the Debian package: CPack's dependency scan, desktop entry and AppStream validators
     dpkg-dev file binutils desktop-file-utils appstream
     # looking and measuring: screenshots, sound analysis, a compositing manager for see-through corners

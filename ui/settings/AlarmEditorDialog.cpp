@@ -441,6 +441,7 @@ void AlarmEditorDialog::retranslate()
 void AlarmEditorDialog::setTitle()
 {
     m_title->setText(t(m_editingAlarmId ? QStringLiteral("editAlarm") : QStringLiteral("newAlarm")));
+    m_scroll->verticalScrollBar()->setAccessibleName(m_title->text()); // named by what it scrolls
 }
 
 void AlarmEditorDialog::present()

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -79,6 +80,8 @@ SettingsPanel::SettingsPanel(Services services, QWidget* window, Sections sectio
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A screen reader names a scroll bar by what it scrolls.
+    TextMarkers::accessibleName(scroll->verticalScrollBar(), QStringLiteral("alarmSettings"), m_services.translate);
     outer->addWidget(scroll);
 
     auto* content = new QWidget;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -55,6 +56,15 @@ KeyboardRule::KeyboardRule(Parts parts, QObject* parent)
     m_mark = new FocusMark(m_parts.root);
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &KeyboardRule::placeMark);
+    restUnlessFocused(); // the window may be shown already, waiting to be activated
+}
+
+void KeyboardRule::restUnlessFocused()
+{
+    // While the window has no focus widget, activating it would give the focus to its first
+    // control; resting on the content, it gives it to none.
+    if (!m_parts.root->window()->focusWidget())
+        m_parts.root->setFocus(Qt::OtherFocusReason);
 }
 
 void KeyboardRule::placeMark()
@@ -62,7 +72,7 @@ void KeyboardRule::placeMark()
     if (!m_mark)
         m_mark = new FocusMark(m_parts.root); // the last one went with the control it marked
     QWidget* focus = QApplication::focusWidget();
-    if (focus && inWindow(focus) && m_parts.root->window()->isVisible() && !reachable(focus)) {
+    if (focus && inWindow(focus) && m_parts.root->window()->isVisible() && !atRest(focus) && !reachable(focus)) {
         // Moved there by Qt's own means (an arrow key on a button walks Qt's focus chain).
         if (QWidget* back = home(); back && back != focus) {
             focusOn(back, Qt::OtherFocusReason);
@@ -131,7 +141,13 @@ std::vector<QWidget*> KeyboardRule::stops() const
                     collect(widget);
             }
         };
+        const auto firstOfLayer = static_cast<std::ptrdiff_t>(found.size());
         collect(layer->widget);
+        if (layer->widget == m_parts.face) {
+            // The settings button leads: it is the way to everything a person sets.
+            std::stable_partition(found.begin() + firstOfLayer, found.end(),
+                [this](const QWidget* stop) { return stop == m_parts.settingsButton; });
+        }
         // The editor and the overlay cover the whole window: nothing beneath them counts.
         if (layer->widget != all[1].widget && layer->widget != m_parts.face)
             break;
@@ -210,7 +226,7 @@ KeyboardRule::Remembered KeyboardRule::remember(QWidget* widget)
 
 QWidget* KeyboardRule::recall(const Remembered& remembered) const
 {
-    if (remembered.widget && reachable(remembered.widget))
+    if (remembered.widget && (atRest(remembered.widget) || reachable(remembered.widget)))
         return remembered.widget;
     if (remembered.name.isEmpty())
         return nullptr;
@@ -229,7 +245,8 @@ bool KeyboardRule::holdsFocus(const QWidget* widget)
 
 void KeyboardRule::layerShown(QWidget* layer)
 {
-    QWidget* focus = QApplication::focusWidget();
+    // Before the window is active, where its focus will be (the rest, or a control).
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : m_parts.root->window()->focusWidget();
     if (layer == m_parts.overlay) {
         m_beforeRing = remember(focus);
         focusOn(layerHome(layer), Qt::OtherFocusReason);
@@ -267,7 +284,7 @@ void KeyboardRule::layerHidden(QWidget* layer)
     }
     if (!holdsFocus(layer) && QApplication::focusWidget() && reachable(QApplication::focusWidget()))
         return; // the focus is somewhere a person sees: leave it there
-    focusOn(back && reachable(back) ? back : home(), Qt::OtherFocusReason);
+    focusOn(back && (atRest(back) || reachable(back)) ? back : home(), Qt::OtherFocusReason);
 }
 
 void KeyboardRule::focusHolderHidden(QWidget* holder)
@@ -296,8 +313,15 @@ void KeyboardRule::settleFocus()
     m_pending = {};
 }
 
+bool KeyboardRule::atRest(const QWidget* widget) const
+{
+    return widget == m_parts.root;
+}
+
 bool KeyboardRule::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && watched == m_parts.root->window())
+        restUnlessFocused();
     if (!m_parts.root->window()->isVisible() || !inWindow(watched))
         return QObject::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
@@ -354,6 +378,15 @@ bool KeyboardRule::eventFilter(QObject* watched, QEvent* event)
         }
         if (watched != focus)
             break; // passed on to a parent by the control that has the focus
+        if (atRest(focus)) {
+            // No control has the focus yet: Tab goes to the first stop, Shift+Tab to the last, and
+            // no other key acts on anything.
+            if (tab && press)
+                moveFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            if (tab)
+                return true;
+            break;
+        }
         if (!reachable(focus)) {
             // A control that is hidden or covered never takes a key.
             if (press)

@@ -17,7 +17,12 @@ class FocusMark;
 // an open panel and stay reachable; the editor and the overlay cover the whole window, so nothing
 // beneath them is. A control is a stop when it is shown, enabled and takes Tab focus; the stops run
 // in the order of the widget tree (which is the reading order of the layouts), the upper layer
-// first. A control inside a focus proxy's owner (the spin box's text field) counts as its owner.
+// first, except that the settings button leads the face's stops. A control inside a focus proxy's
+// owner (the spin box's text field) counts as its owner.
+//
+// At rest: when the window first shows, the focus rests on the window's content, on no control, so
+// that no key acts on anything until Tab (the settings button) or Shift+Tab (the last stop) picks
+// one. A layer that closes gives the focus back to the rest as it gives it back to a control.
 //
 // Keys: Tab and Shift+Tab go round the stops of the reach and never leave it. A key for a control
 // out of reach (hidden, or covered) never arrives: the focus goes to the reach's home instead.
@@ -72,6 +77,10 @@ private:
     // Shown, enabled, in an open layer, and its centre under no open layer above that one.
     bool reachable(QWidget* widget) const;
     static bool holdsFocus(const QWidget* widget);
+    // The window's content itself: where the focus rests before the first key, on no control.
+    bool atRest(const QWidget* widget) const;
+    // Lets the focus rest on the content when the window has no control to give it to yet.
+    void restUnlessFocused();
     QWidget* layerHome(QWidget* layer) const;
     // The stop that stands for widget (itself, or the owner whose focus proxy it is); null if none.
     QWidget* stopFor(QWidget* widget, const std::vector<QWidget*>& stops) const;

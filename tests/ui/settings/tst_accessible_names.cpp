@@ -65,6 +65,7 @@ bool actsOnInput(QAccessible::Role role)
     case QAccessible::Slider:
     case QAccessible::ListItem:
     case QAccessible::ButtonMenu:
+    case QAccessible::ScrollBar:
         return true;
     default:
         return false;

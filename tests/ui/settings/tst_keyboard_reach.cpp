@@ -21,7 +21,8 @@ const QDateTime MONDAY_0830(QDate(2025, 3, 3), QTime(8, 30));
 // How the window stands before the keys.
 enum class Before
 {
-    Face, // shown, nothing focused
+    FreshStart, // shown and activated as the program starts
+    Face, // shown, the focus taken away
     HelperPressedPanelClosed, // Install Helper pressed with the mouse, the panel closed by a side piece
     LanguagePickedPanelClosed, // the shown language picked again with the mouse, the panel closed
     EditorOpenedByMouse, // the panel opened and "+ Add Alarm" clicked
@@ -52,11 +53,12 @@ QStringList actingCommands(const RecordingBridge& bridge)
     return acting;
 }
 
-// The control a person would say has the focus: a time or spin box rather than its text field.
+// The control a person would say has the focus: a time or spin box rather than its text field;
+// "(nothing)" when no control has it (the window itself may).
 QString focusedName()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus)
+    if (!focus || focus->isWindow())
         return QStringLiteral("(nothing)");
     if (QWidget* owner = focus->parentWidget(); owner && owner->focusProxy() == focus)
         return owner->objectName();
@@ -132,32 +134,50 @@ void TestKeyboardReach::keysReachOnlyWhatIsShown_data()
     QTest::addColumn<bool>("panelOpen");
     QTest::addColumn<bool>("editorOpen");
 
-    const auto face = Before::Face;
-    QTest::newRow("face: Tab reaches the format button") << face << "Tab"
+    const auto fresh = Before::FreshStart;
+    QTest::newRow("fresh start: no control has the focus") << fresh << ""
+                                                           << "(nothing)" << false << false;
+    QTest::newRow("fresh start: Space acts on nothing") << fresh << "Space"
+                                                        << "(nothing)" << false << false;
+    QTest::newRow("fresh start: Return acts on nothing") << fresh << "Return"
+                                                         << "(nothing)" << false << false;
+    QTest::newRow("fresh start: Down acts on nothing") << fresh << "Down"
+                                                       << "(nothing)" << false << false;
+    QTest::newRow("fresh start: Tab reaches the gear") << fresh << "Tab"
+                                                       << "settings-btn" << false << false;
+    QTest::newRow("fresh start: then the format button") << fresh << "Tab*2"
                                                          << "time-format-btn" << false << false;
-    QTest::newRow("face: then the gear") << face << "Tab*2"
-                                         << "settings-btn" << false << false;
+    QTest::newRow("fresh start: Shift+Tab reaches Quit") << fresh << "Backtab"
+                                                         << "quit-btn" << false << false;
+    QTest::newRow("fresh start: Tab Space opens the panel") << fresh << "Tab Space"
+                                                            << "add-alarm-btn" << true << false;
+
+    const auto face = Before::Face;
+    QTest::newRow("face: Tab reaches the gear") << face << "Tab"
+                                                << "settings-btn" << false << false;
+    QTest::newRow("face: then the format button") << face << "Tab*2"
+                                                  << "time-format-btn" << false << false;
     QTest::newRow("face: then Quit") << face << "Tab*3"
                                      << "quit-btn" << false << false;
     QTest::newRow("face: Tab goes round") << face << "Tab*4"
-                                          << "time-format-btn" << false << false;
+                                          << "settings-btn" << false << false;
     QTest::newRow("face: Shift+Tab from nothing") << face << "Backtab"
                                                   << "quit-btn" << false << false;
-    QTest::newRow("face: Return on the gear opens the panel") << face << "Tab*2 Return"
+    QTest::newRow("face: Return on the gear opens the panel") << face << "Tab Return"
                                                               << "add-alarm-btn" << true << false;
-    QTest::newRow("face: Space on the gear opens the panel") << face << "Tab*2 Space"
+    QTest::newRow("face: Space on the gear opens the panel") << face << "Tab Space"
                                                              << "add-alarm-btn" << true << false;
-    QTest::newRow("panel: reading order, then the face") << face << "Tab*2 Return Backtab"
+    QTest::newRow("panel: reading order, then the face") << face << "Tab Return Backtab"
                                                          << "language-select" << true << false;
-    QTest::newRow("panel: the face below it stays reachable") << face << "Tab*2 Return Backtab*2"
+    QTest::newRow("panel: the face below it stays reachable") << face << "Tab Return Backtab*2"
                                                               << "quit-btn" << true << false;
-    QTest::newRow("panel: the gear closes it again") << face << "Tab*2 Return Backtab*3 Space"
+    QTest::newRow("panel: the gear closes it again") << face << "Tab Return Backtab*4 Space"
                                                      << "settings-btn" << false << false;
-    QTest::newRow("panel: Escape leaves it open") << face << "Tab*2 Return Escape"
+    QTest::newRow("panel: Escape leaves it open") << face << "Tab Return Escape"
                                                   << "add-alarm-btn" << true << false;
-    QTest::newRow("panel: Return on add opens the editor at its time") << face << "Tab*2 Return Return"
+    QTest::newRow("panel: Return on add opens the editor at its time") << face << "Tab Return Return"
                                                                        << "alarm-time" << true << true;
-    QTest::newRow("panel: Escape gives the focus back to add") << face << "Tab*2 Return Return Escape"
+    QTest::newRow("panel: Escape gives the focus back to add") << face << "Tab Return Return Escape"
                                                                << "add-alarm-btn" << true << false;
 
     const auto helper = Before::HelperPressedPanelClosed;
@@ -203,6 +223,8 @@ void TestKeyboardReach::keysReachOnlyWhatIsShown()
     settleHost(w.bridge);
     QVERIFY(w.showActive());
     switch (before) {
+    case Before::FreshStart:
+        break;
     case Before::Face:
         if (QWidget* focus = QApplication::focusWidget())
             focus->clearFocus();
@@ -255,43 +277,60 @@ void TestKeyboardReach::keysReachOnlyWhatIsShown()
 
 void TestKeyboardReach::ringingTakesTheKeysAndGivesThemBack_data()
 {
+    QTest::addColumn<bool>("ringsAtStart"); // in the window shown, before it is active
+    QTest::addColumn<QString>("keysBefore"); // before the alarm rings
     QTest::addColumn<bool>("snoozeOffered");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("focusedWhileRinging");
     QTest::addColumn<bool>("snoozed");
+    QTest::addColumn<QString>("focusedAfter");
 
-    QTest::newRow("Space snoozes") << true << "Space"
-                                   << "snooze-btn" << true;
-    QTest::newRow("Return snoozes") << true << "Return"
-                                    << "snooze-btn" << true;
-    QTest::newRow("Tab, Space stops") << true << "Tab Space"
-                                      << "snooze-btn" << false;
-    QTest::newRow("Escape stops") << true << "Escape"
-                                  << "snooze-btn" << false;
-    QTest::newRow("without snooze: Space stops") << false << "Space"
-                                                 << "dismiss-btn" << false;
-    QTest::newRow("without snooze: Tab stays on Stop") << false << "Tab Return"
-                                                       << "dismiss-btn" << false;
+    // The panel opened from the keyboard: "+ Add Alarm" has the focus.
+    const QString panel = QStringLiteral("Tab Return");
+    const QString add = QStringLiteral("add-alarm-btn");
+    QTest::newRow("Space snoozes") << false << panel << true << "Space"
+                                   << "snooze-btn" << true << add;
+    QTest::newRow("Return snoozes") << false << panel << true << "Return"
+                                    << "snooze-btn" << true << add;
+    QTest::newRow("Tab, Space stops") << false << panel << true << "Tab Space"
+                                      << "snooze-btn" << false << add;
+    QTest::newRow("Escape stops") << false << panel << true << "Escape"
+                                  << "snooze-btn" << false << add;
+    QTest::newRow("without snooze: Space stops") << false << panel << false << "Space"
+                                                 << "dismiss-btn" << false << add;
+    QTest::newRow("without snooze: Tab stays on Stop") << false << panel << false << "Tab Return"
+                                                       << "dismiss-btn" << false << add;
+    QTest::newRow("on the gear: Escape stops, the gear has it back") << false << "Tab" << true << "Escape"
+                                                                     << "snooze-btn" << false << "settings-btn";
+    QTest::newRow("fresh start: Space snoozes, no control has it after") << false << "" << true << "Space"
+                                                                         << "snooze-btn" << true << "(nothing)";
+    QTest::newRow("rings at start: Space snoozes, no control has it after") << true << "" << true << "Space"
+                                                                            << "snooze-btn" << true << "(nothing)";
 }
 
 void TestKeyboardReach::ringingTakesTheKeysAndGivesThemBack()
 {
+    QFETCH(bool, ringsAtStart);
+    QFETCH(QString, keysBefore);
     QFETCH(bool, snoozeOffered);
     QFETCH(QString, key);
     QFETCH(QString, focusedWhileRinging);
     QFETCH(bool, snoozed);
+    QFETCH(QString, focusedAfter);
 
     SettingsWindow w(MONDAY_0830, [&](KeyValueStore& store) {
         Storage(store).set(AlarmManager::kStorageKey,
             QJsonArray {alarmRecord(QStringLiteral("a1"), QStringLiteral("08:31"), snoozeOffered)});
     });
-    QVERIFY(w.showActive());
-    if (QWidget* focus = QApplication::focusWidget())
-        focus->clearFocus();
-    press(w, QStringLiteral("Tab*2 Return")); // the panel open, "+ Add Alarm" focused
-
     QCOMPARE(w.alarms->getAlarms().size(), 1);
-    w.clock.advance(61 * 1000);
+    if (ringsAtStart) {
+        w.root()->show();
+        w.clock.advance(61 * 1000);
+    }
+    QVERIFY(w.showActive());
+    press(w, keysBefore);
+    if (!ringsAtStart)
+        w.clock.advance(61 * 1000);
     QVERIFY(w.interface->overlay()->isShown());
     QCOMPARE(focusedName(), focusedWhileRinging);
 
@@ -300,8 +339,8 @@ void TestKeyboardReach::ringingTakesTheKeysAndGivesThemBack()
     QVERIFY(!w.engine->isRinging());
     const QString nextAlarm = w.control<QLabel>("next-alarm-text")->text();
     QCOMPARE(nextAlarm.startsWith(QStringLiteral("Snooze")), snoozed);
-    // The focus is back where it was, or on the gear where the panel closed with the ringing.
-    QCOMPARE(focusedName(), QLatin1String(w.panel->isOpen() ? "add-alarm-btn" : "settings-btn"));
+    // The focus is back where it was.
+    QCOMPARE(focusedName(), focusedAfter);
 }
 
 // The whole path with the keyboard alone: open the settings, add an alarm with a time, a label,
@@ -311,10 +350,8 @@ void TestKeyboardReach::keyboardAloneAddsSwitchesReopensAndDeletesAnAlarm()
     SettingsWindow w(MONDAY_0830);
     settleHost(w.bridge);
     QVERIFY(w.showActive());
-    if (QWidget* focus = QApplication::focusWidget())
-        focus->clearFocus();
 
-    press(w, QStringLiteral("Tab*2 Return Return"));
+    press(w, QStringLiteral("Tab Return Return"));
     QCOMPARE(focusedName(), QStringLiteral("alarm-time"));
     w.type(QStringLiteral("0745"));
     press(w, QStringLiteral("Tab"));
