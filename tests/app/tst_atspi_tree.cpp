@@ -4,8 +4,10 @@
 // the settings panel and the alarm editor in turn, driven through the controls' own actions as a
 // screen reader drives them: no showing control is without a name, and the ringing overlay comes up
 // as an alert named with the alarm's label and time. Skips where a tool is missing, saying which.
+#include "core/AlarmManager.h"
 #include "core/KeyValueStore.h"
 #include "i18n/Catalogue.h"
+#include "tests/support/ProgramConsole.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -283,7 +285,7 @@ void TestAtspiTree::everyShowingControlIsNamed()
             {u"days"_s, QJsonArray {u"so"_s, u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s, u"sa"_s}},
             {u"sound"_s, u"gentle-rise"_s}, {u"fadeEnabled"_s, false},
             {u"snooze"_s, QJsonObject {{u"enabled"_s, true}, {u"duration"_s, 0.02}}}};
-        QVERIFY(store.setValue(u"rezede-rur-rezede-rur-alarms"_s,
+        QVERIFY(store.setValue(settingsFileKey(AlarmManager::kStorageKey),
             QString::fromUtf8(QJsonDocument(QJsonArray {alarm}).toJson(QJsonDocument::Compact))));
         QVERIFY(store.setValue(u"lerchruf-language"_s, language));
     }
