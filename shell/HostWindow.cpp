@@ -2,6 +2,7 @@
 
 #include "shell/AppContext.h"
 #include "shell/ShellLog.h"
+#include "ui/clock/WindowMessage.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -184,6 +185,20 @@ void HostWindow::contextMenuEvent(QContextMenuEvent* event)
     }
     menu->popup(event->globalPos());
     event->accept();
+}
+
+void HostWindow::showMessage(const QString& title, const QString& text)
+{
+    auto* message = m_content ? m_content->findChild<WindowMessage*>() : nullptr;
+    if (!message) {
+        qCWarning(lcShell).noquote() << "No content to show the message in:" << title;
+        return;
+    }
+    if (!isVisible())
+        show(); // hidden with Hide; About from the global menu bar brings it back
+    raise();
+    activateWindow();
+    message->open(text, title);
 }
 
 void HostWindow::paintEvent(QPaintEvent*)

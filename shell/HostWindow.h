@@ -48,6 +48,9 @@ public:
     // comes, so the menu is in the language of the moment. Empty, or a null bar: no menu.
     using MenuBarSource = std::function<const QMenuBar*()>;
     void setContextMenu(MenuBarSource source) { m_menuBar = std::move(source); }
+    // Shows a message of the host (About) as the content's own message (WindowMessage) under
+    // `title`, the window brought back first if it was hidden.
+    void showMessage(const QString& title, const QString& text);
 
     void close(Done done) override;
     void startMove(Done done) override;

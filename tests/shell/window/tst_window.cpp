@@ -4,6 +4,7 @@
 #include "tests/shell/window/AppWindow.h"
 #include "tests/support/ScreenMatch.h"
 #include "ui/clock/ClockFaceView.h"
+#include "ui/clock/WindowMessage.h"
 #include "ui/settings/AlarmEditorDialog.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -152,6 +154,8 @@ private slots:
     void clicksLeaveOnScreenWhatAFullPaintDraws();
     void rightClickOnTheClockOpensTheMenu_data();
     void rightClickOnTheClockOpensTheMenu();
+    void aboutShowsInTheWindow_data();
+    void aboutShowsInTheWindow();
 };
 
 void TestWindow::isFramelessSeeThroughAndFixed()
@@ -625,6 +629,57 @@ void TestWindow::rightClickOnTheClockOpensTheMenu()
     QCOMPARE(shown, items);
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+void TestWindow::aboutShowsInTheWindow_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("escape"); // closed with Escape, else with a click on OK
+    QTest::newRow("en, OK") << u"en"_s << u"About Lerchruf"_s << false;
+    QTest::newRow("de, OK") << u"de"_s << u"Über Lerchruf"_s << false;
+    QTest::newRow("de, Escape") << u"de"_s << u"Über Lerchruf"_s << true;
+}
+
+// About, chosen from the menu that a right click opens, shows the name and the version in the
+// window's own message, not in a dialog of the platform.
+void TestWindow::aboutShowsInTheWindow()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(bool, escape);
+    AppWindow w(MONDAY_NOON);
+    MenuBarHolder holder([&w](const QString& code) {
+        return buildMenuBar(code, HostPlatform::Linux,
+            [&w](const QString& heading, const QString& text) { w.window.showMessage(heading, text); });
+    });
+    QVERIFY(holder.setMenuLanguage(language));
+    w.window.setContextMenu([&holder] { return holder.menuBar(); });
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+
+    const QWidget* body = w.control("clock-body");
+    w.click(body->mapTo(&w.window, QPoint(20, body->height() / 2)), Qt::RightButton);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    const QList<QAction*> actions = menu->actions();
+    const auto about
+        = std::find_if(actions.begin(), actions.end(), [&](const QAction* action) { return action->text() == title; });
+    QVERIFY(about != actions.end());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*about).center());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    WindowMessage* message = w.interface->message();
+    QVERIFY(message->isOpen());
+    QCOMPARE(message->window(), &w.window);
+    QCOMPARE(message->title(), title);
+    QCOMPARE(message->text(), u"Lerchruf\nVersion 1.1.8"_s);
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget* top) { return qobject_cast<QMessageBox*>(top); }));
+    if (escape)
+        QTest::keyClick(w.handle(), Qt::Key_Escape);
+    else
+        w.click(w.middleOf("message-ok"));
+    QVERIFY(!message->isOpen());
 }
 
 QTEST_MAIN(TestWindow)
