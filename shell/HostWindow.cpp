@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "shell/ShellLog.h"
 #include "ui/clock/WindowMessage.h"
+#include "ui/style/MenuLook.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -171,6 +172,7 @@ void HostWindow::contextMenuEvent(QContextMenuEvent* event)
     auto* menu = new QMenu(this);
     menu->setObjectName(u"context-menu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    MenuLook::apply(menu);
     const QList<QAction*> menus = bar->actions();
     for (qsizetype i = 0; i < menus.size(); ++i) {
         QMenu* submenu = menus.at(i)->menu();
@@ -180,6 +182,7 @@ void HostWindow::contextMenuEvent(QContextMenuEvent* event)
             menu->addActions(submenu->actions());
             menu->addSeparator();
         } else {
+            MenuLook::apply(submenu);
             menu->addMenu(submenu);
         }
     }

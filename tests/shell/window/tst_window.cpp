@@ -6,6 +6,8 @@
 #include "ui/clock/ClockFaceView.h"
 #include "ui/clock/WindowMessage.h"
 #include "ui/settings/AlarmEditorDialog.h"
+#include "ui/style/Fonts.h"
+#include "ui/style/Palette.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -627,6 +629,29 @@ void TestWindow::rightClickOnTheClockOpensTheMenu()
             shown << action->text();
     }
     QCOMPARE(shown, items);
+
+    // In the clock's look, its submenus too: the clock body's dark fill, items in the digits' colour,
+    // the interface font.
+    QList<QMenu*> menus {menu};
+    for (const QAction* action : menu->actions()) {
+        if (action->menu())
+            menus << action->menu();
+    }
+    QCOMPARE(menus.size(), 3);
+    for (QMenu* shownMenu : menus) {
+        const QImage image = shownMenu->grab().toImage();
+        const QColor fill = image.pixelColor(4, image.height() / 2);
+        QVERIFY2(
+            contrast(fill, Palette::clockBgGradientTop) <= 24 || contrast(fill, Palette::clockBgGradientBottom) <= 24,
+            qPrintable(shownMenu->title() + u" fill "_s + fill.name()));
+        int digitLike = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                digitLike += contrast(image.pixelColor(x, y), Palette::digitColor) <= 40 ? 1 : 0;
+        }
+        QVERIFY2(digitLike > 30, qPrintable(shownMenu->title() + u": no text in the digits' colour"_s));
+        QCOMPARE(shownMenu->font().family(), Fonts::interface(14).family());
+    }
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
 }
