@@ -3,6 +3,7 @@
 // thing its process draws, so `eachOpeningFirstInItsProcess` starts this executable again for each
 // of its rows; run on its own, `firstOpening` skips.
 #include "tests/ui/settings/SettingsWindow.h"
+#include "ui/clock/RingingOverlay.h"
 #include "ui/settings/AlarmListView.h"
 #include "ui/settings/ElidedLabel.h"
 
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -109,14 +111,21 @@ void TestEmojiTexts::eachOpeningFirstInItsProcess()
         {QStringLiteral("firstOpening:") + QString::fromUtf8(QTest::currentDataTag())});
     QVERIFY(child.waitForFinished(60'000));
     const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QByteArray failures; // the child's failed checks, without its log
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("FAIL!") || line.startsWith("   "))
+            failures += line + '\n';
+    }
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, failures.constData());
     QVERIFY2(output.contains("PASS   : TestEmojiTexts::firstOpening("), output.constData());
 }
 
 void TestEmojiTexts::firstOpening_data()
 {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("opened"); // "night" (the night mode's title), "row", "sound" (the editor's)
+    // "night" (the night mode's title), "row", "sound" (the editor's), "pill" (the clock's next alarm),
+    // "pill after ring" (the same once an earlier alarm has rung and been stopped)
+    QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("text");
     for (const char* language : {"en", "de"}) {
         const QString lang = QLatin1String(language);
@@ -125,6 +134,10 @@ void TestEmojiTexts::firstOpening_data()
             << lang << QStringLiteral("night")
             << (de ? QStringLiteral("🌙 Nachtmodus") : QStringLiteral("🌙 Sleep Mode"));
         QTest::addRow("row label, %s", language) << lang << QStringLiteral("row") << QStringLiteral("🐓 Wake up");
+        QTest::addRow("next alarm, %s", language) << lang << QStringLiteral("pill") << QStringLiteral("🌅 Gentle Rise");
+        // The ringing clock's title "⏰ …" drawn first, with its shadow, in the pill's size of font.
+        QTest::addRow("next alarm after a ring, %s", language)
+            << lang << QStringLiteral("pill after ring") << QStringLiteral("🌅 Gentle Rise");
         QTest::addRow("sound selector, %s", language)
             << lang << QStringLiteral("sound")
             << (de ? QStringLiteral("🌅 Sanftes Erwachen") : QStringLiteral("🌅 Gentle Rise"));
@@ -141,14 +154,32 @@ void TestEmojiTexts::firstOpening()
     QFETCH(QString, opened);
     QFETCH(QString, text);
 
-    SettingsWindow w(kMonday0830, {}, {language}, false);
+    const bool pill = opened.startsWith(QStringLiteral("pill"));
+    SettingsWindow w(QDateTime(kMonday0830.date(), QTime(6, 59, 30)), {}, {language}, false);
     if (opened == QStringLiteral("row"))
         w.alarms->addAlarm(alarm(QStringLiteral("07:00"), text, false));
+    if (opened == QStringLiteral("pill after ring"))
+        w.alarms->addAlarm(alarm(QStringLiteral("07:00"), QStringLiteral("Work"), false));
+    if (pill)
+        w.alarms->addAlarm(alarm(QStringLiteral("07:30"), text, false));
     settleHost(w.bridge);
     QVERIFY(w.showActive());
-    w.openPanel();
-    settleHost(w.bridge);
+    if (opened == QStringLiteral("pill after ring")) {
+        w.clock.advance(31'000);
+        RingingOverlay* overlay = w.interface->overlay();
+        QVERIFY(overlay->isShown());
+        w.root()->grab(); // the ringing clock drawn
+        w.click(overlay->findChild<QPushButton*>(QStringLiteral("dismiss-btn")));
+        QVERIFY(!overlay->isShown());
+    }
     QWidget* target = nullptr;
+    if (pill) {
+        target = w.control("next-alarm-text");
+        QCOMPARE(static_cast<QLabel*>(target)->text(), text + QStringLiteral(", 07:30"));
+    } else {
+        w.openPanel();
+        settleHost(w.bridge);
+    }
     if (opened == QStringLiteral("night")) {
         const QList<QLabel*> titles = w.root()->findChildren<QLabel*>(QStringLiteral("section-title"));
         const auto title
@@ -160,7 +191,7 @@ void TestEmojiTexts::firstOpening()
         target = w.control<ElidedLabel>("alarm-details");
         QVERIFY(target);
         QCOMPARE(static_cast<ElidedLabel*>(target)->shownText(), text);
-    } else {
+    } else if (opened == QStringLiteral("sound")) {
         w.click(w.control("add-alarm-btn"));
         auto* sound = w.control<QComboBox>("alarm-sound");
         QVERIFY(w.panel->editor().isOpen());
@@ -175,6 +206,16 @@ void TestEmojiTexts::firstOpening()
     QVERIFY2(room.width() > 20 && room.height() > 10, "the text is out of view");
     const WarmPixels emoji = warmPixels(shown, room);
     QVERIFY2(emoji.count > 20, qPrintable(QStringLiteral("%1 colour pixels of %2").arg(emoji.count).arg(text)));
+    if (pill) {
+        // In its own place: the letters, dark on the lit pill, never inside the emoji's box.
+        int dark = 0;
+        for (int y = emoji.box.top(); y <= emoji.box.bottom(); ++y) {
+            for (int x = emoji.box.left(); x <= emoji.box.right(); ++x)
+                dark += shown.pixelColor(x, y).value() < 70 ? 1 : 0;
+        }
+        QVERIFY2(dark == 0, qPrintable(QStringLiteral("%1 letter pixels under the emoji").arg(dark)));
+        return;
+    }
     // In its own place: no wider than the advance the text's layout gave it, so not over the next letter.
     const qreal advance = target->fontMetrics().horizontalAdvance(text.left(text.indexOf(u' ')));
     QVERIFY2(emoji.box.width() <= advance + 1,
