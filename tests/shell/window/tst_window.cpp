@@ -660,10 +660,10 @@ void TestWindow::aboutShowsInTheWindow_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<bool>("escape"); // closed with Escape, else with a click on OK
-    QTest::newRow("en, OK") << u"en"_s << u"About Lerchruf"_s << false;
-    QTest::newRow("de, OK") << u"de"_s << u"Über Lerchruf"_s << false;
-    QTest::newRow("de, Escape") << u"de"_s << u"Über Lerchruf"_s << true;
+    QTest::addColumn<bool>("keys"); // About chosen and the message closed with keys, else with clicks
+    QTest::newRow("en, clicks") << u"en"_s << u"About Lerchruf"_s << false;
+    QTest::newRow("de, clicks") << u"de"_s << u"Über Lerchruf"_s << false;
+    QTest::newRow("de, keys") << u"de"_s << u"Über Lerchruf"_s << true;
 }
 
 // About, chosen from the menu that a right click opens, shows the name and the version in the
@@ -672,7 +672,7 @@ void TestWindow::aboutShowsInTheWindow()
 {
     QFETCH(QString, language);
     QFETCH(QString, title);
-    QFETCH(bool, escape);
+    QFETCH(bool, keys);
     AppWindow w(MONDAY_NOON);
     MenuBarHolder holder([&w](const QString& code) {
         return buildMenuBar(code, HostPlatform::Linux,
@@ -690,7 +690,13 @@ void TestWindow::aboutShowsInTheWindow()
     const auto about
         = std::find_if(actions.begin(), actions.end(), [&](const QAction* action) { return action->text() == title; });
     QVERIFY(about != actions.end());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*about).center());
+    if (keys) {
+        QTest::keyClick(menu, Qt::Key_Down); // the first item, About
+        QCOMPARE(menu->activeAction(), *about);
+        QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*about).center());
+    }
     QTRY_VERIFY(!QApplication::activePopupWidget());
 
     WindowMessage* message = w.interface->message();
@@ -700,7 +706,7 @@ void TestWindow::aboutShowsInTheWindow()
     QCOMPARE(message->text(), u"Lerchruf\nVersion 1.1.8"_s);
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget* top) { return qobject_cast<QMessageBox*>(top); }));
-    if (escape)
+    if (keys)
         QTest::keyClick(w.handle(), Qt::Key_Escape);
     else
         w.click(w.middleOf("message-ok"));
