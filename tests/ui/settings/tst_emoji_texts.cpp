@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QDateTime kMonday0830(QDate(2025, 3, 3), QTime(8, 30));
 
@@ -123,24 +125,31 @@ void TestEmojiTexts::eachOpeningFirstInItsProcess()
 void TestEmojiTexts::firstOpening_data()
 {
     QTest::addColumn<QString>("language");
-    // "night" (the night mode's title), "row", "sound" (the editor's), "pill" (the clock's next alarm),
-    // "pill after ring" (the same once an earlier alarm has rung and been stopped)
+    // "night" (the night mode's title), "row", "sound" (the editor's), "pill" (the clock's next alarm)
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("text");
+    // When an earlier alarm rings (its title "⏰ …" drawn with a shadow) and is stopped: "never",
+    // "first" (before the text is drawn), "between" (after the text is drawn, before it is looked at)
+    QTest::addColumn<QString>("ring");
     for (const char* language : {"en", "de"}) {
         const QString lang = QLatin1String(language);
         const bool de = lang == QStringLiteral("de");
-        QTest::addRow("night title, %s", language)
-            << lang << QStringLiteral("night")
-            << (de ? QStringLiteral("🌙 Nachtmodus") : QStringLiteral("🌙 Sleep Mode"));
-        QTest::addRow("row label, %s", language) << lang << QStringLiteral("row") << QStringLiteral("🐓 Wake up");
-        QTest::addRow("next alarm, %s", language) << lang << QStringLiteral("pill") << QStringLiteral("🌅 Gentle Rise");
-        // The ringing clock's title "⏰ …" drawn first, with its shadow, in the pill's size of font.
+        const QString night = de ? QStringLiteral("🌙 Nachtmodus") : QStringLiteral("🌙 Sleep Mode");
+        const QString sound = de ? QStringLiteral("🌅 Sanftes Erwachen") : QStringLiteral("🌅 Gentle Rise");
+        const QString rooster = QStringLiteral("🐓 Wake up");
+        const QString sunrise = QStringLiteral("🌅 Gentle Rise");
+        QTest::addRow("night title, %s", language) << lang << QStringLiteral("night") << night << u"never"_s;
+        QTest::addRow("row label, %s", language) << lang << QStringLiteral("row") << rooster << u"never"_s;
+        QTest::addRow("next alarm, %s", language) << lang << QStringLiteral("pill") << sunrise << u"never"_s;
+        QTest::addRow("sound selector, %s", language) << lang << QStringLiteral("sound") << sound << u"never"_s;
         QTest::addRow("next alarm after a ring, %s", language)
-            << lang << QStringLiteral("pill after ring") << QStringLiteral("🌅 Gentle Rise");
-        QTest::addRow("sound selector, %s", language)
-            << lang << QStringLiteral("sound")
-            << (de ? QStringLiteral("🌅 Sanftes Erwachen") : QStringLiteral("🌅 Gentle Rise"));
+            << lang << QStringLiteral("pill") << sunrise << u"first"_s;
+        QTest::addRow("night title, a ring, again, %s", language)
+            << lang << QStringLiteral("night") << night << u"between"_s;
+        QTest::addRow("row label, a ring, again, %s", language)
+            << lang << QStringLiteral("row") << rooster << u"between"_s;
+        QTest::addRow("sound selector, a ring, again, %s", language)
+            << lang << QStringLiteral("sound") << sound << u"between"_s;
     }
 }
 
@@ -153,25 +162,28 @@ void TestEmojiTexts::firstOpening()
     QFETCH(QString, language);
     QFETCH(QString, opened);
     QFETCH(QString, text);
+    QFETCH(QString, ring);
 
-    const bool pill = opened.startsWith(QStringLiteral("pill"));
+    const bool pill = opened == QStringLiteral("pill");
     SettingsWindow w(QDateTime(kMonday0830.date(), QTime(6, 59, 30)), {}, {language}, false);
-    if (opened == QStringLiteral("row"))
-        w.alarms->addAlarm(alarm(QStringLiteral("07:00"), text, false));
-    if (opened == QStringLiteral("pill after ring"))
+    if (ring != QStringLiteral("never"))
         w.alarms->addAlarm(alarm(QStringLiteral("07:00"), QStringLiteral("Work"), false));
+    if (opened == QStringLiteral("row"))
+        w.alarms->addAlarm(alarm(QStringLiteral("06:00"), text, false));
     if (pill)
         w.alarms->addAlarm(alarm(QStringLiteral("07:30"), text, false));
     settleHost(w.bridge);
     QVERIFY(w.showActive());
-    if (opened == QStringLiteral("pill after ring")) {
+    const auto ringAndStop = [&w] {
         w.clock.advance(31'000);
         RingingOverlay* overlay = w.interface->overlay();
         QVERIFY(overlay->isShown());
         w.root()->grab(); // the ringing clock drawn
         w.click(overlay->findChild<QPushButton*>(QStringLiteral("dismiss-btn")));
         QVERIFY(!overlay->isShown());
-    }
+    };
+    if (ring == QStringLiteral("first"))
+        ringAndStop();
     QWidget* target = nullptr;
     if (pill) {
         target = w.control("next-alarm-text");
@@ -180,17 +192,28 @@ void TestEmojiTexts::firstOpening()
         w.openPanel();
         settleHost(w.bridge);
     }
-    if (opened == QStringLiteral("night")) {
-        const QList<QLabel*> titles = w.root()->findChildren<QLabel*>(QStringLiteral("section-title"));
-        const auto title
-            = std::find_if(titles.begin(), titles.end(), [&](const QLabel* label) { return label->text() == text; });
-        QVERIFY(title != titles.end());
-        target = *title;
-        w.control<QScrollArea>("settings-scroll")->ensureWidgetVisible(target);
-    } else if (opened == QStringLiteral("row")) {
-        target = w.control<ElidedLabel>("alarm-details");
+    // The night mode's title or the row's label in the open panel, scrolled into view. The list may
+    // make its rows anew after a ring, so it is looked for again then.
+    const auto inPanel = [&]() -> QWidget* {
+        QWidget* found = nullptr;
+        if (opened == QStringLiteral("night")) {
+            const QList<QLabel*> titles = w.root()->findChildren<QLabel*>(QStringLiteral("section-title"));
+            const auto title = std::find_if(
+                titles.begin(), titles.end(), [&](const QLabel* label) { return label->text() == text; });
+            found = title != titles.end() ? *title : nullptr;
+        } else {
+            const QList<ElidedLabel*> labels = w.root()->findChildren<ElidedLabel*>(QStringLiteral("alarm-details"));
+            const auto label = std::find_if(
+                labels.begin(), labels.end(), [&](const ElidedLabel* shown) { return shown->shownText() == text; });
+            found = label != labels.end() ? *label : nullptr;
+        }
+        if (found)
+            w.control<QScrollArea>("settings-scroll")->ensureWidgetVisible(found);
+        return found;
+    };
+    if (opened == QStringLiteral("night") || opened == QStringLiteral("row")) {
+        target = inPanel();
         QVERIFY(target);
-        QCOMPARE(static_cast<ElidedLabel*>(target)->shownText(), text);
     } else if (opened == QStringLiteral("sound")) {
         w.click(w.control("add-alarm-btn"));
         auto* sound = w.control<QComboBox>("alarm-sound");
@@ -200,6 +223,18 @@ void TestEmojiTexts::firstOpening()
         target = sound;
     }
     QCoreApplication::processEvents();
+    if (ring == QStringLiteral("between")) {
+        w.root()->grab(); // the text drawn once
+        ringAndStop();
+        if (opened == QStringLiteral("sound")) {
+            QVERIFY(w.panel->editor().isOpen());
+        } else {
+            w.openPanel(); // the ring closed it
+            target = inPanel();
+            QVERIFY(target);
+        }
+        QCoreApplication::processEvents();
+    }
 
     const QImage shown = w.root()->grab().toImage();
     const QRect room = shownRect(w, target);
