@@ -197,8 +197,8 @@ void HostWindow::showMessage(const QString& title, const QString& text)
         qCWarning(lcShell).noquote() << "No content to show the message in:" << title;
         return;
     }
-    if (!isVisible())
-        show(); // hidden with Hide; About from the global menu bar brings it back
+    if (!isVisible() || isMinimized())
+        showNormal(); // hidden with Hide or minimized; About from the global menu bar brings it back
     raise();
     activateWindow();
     message->open(text, title);

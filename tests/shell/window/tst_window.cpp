@@ -158,6 +158,8 @@ private slots:
     void rightClickOnTheClockOpensTheMenu();
     void aboutShowsInTheWindow_data();
     void aboutShowsInTheWindow();
+    void aboutBringsAHiddenWindowBack_data();
+    void aboutBringsAHiddenWindowBack();
 };
 
 void TestWindow::isFramelessSeeThroughAndFixed()
@@ -711,6 +713,42 @@ void TestWindow::aboutShowsInTheWindow()
     else
         w.click(w.middleOf("message-ok"));
     QVERIFY(!message->isOpen());
+}
+
+void TestWindow::aboutBringsAHiddenWindowBack_data()
+{
+    QTest::addColumn<bool>("minimized"); // else hidden with the menu's Hide
+    QTest::newRow("hidden") << false;
+    QTest::newRow("minimized") << true;
+}
+
+// On macOS About stays in the menu bar while the window is hidden or in the Dock: it brings the
+// window back with the message.
+void TestWindow::aboutBringsAHiddenWindowBack()
+{
+    QFETCH(bool, minimized);
+    AppWindow w(MONDAY_NOON);
+    const MenuBuildResult built = buildMenuBar(u"en"_s, HostPlatform::MacOS,
+        [&w](const QString& heading, const QString& text) { w.window.showMessage(heading, text); });
+    QVERIFY(built.ok());
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QAction* about = nullptr;
+    for (const QAction* menu : built.value()->actions()) {
+        for (QAction* action : menu->menu()->actions())
+            about = action->text() == u"About Lerchruf"_s ? action : about;
+    }
+    QVERIFY(about);
+    if (minimized)
+        w.window.showMinimized();
+    else
+        w.window.hide();
+    QTRY_VERIFY(minimized ? w.window.isMinimized() : !w.window.isVisible());
+
+    about->trigger();
+    QVERIFY(w.window.isVisible());
+    QVERIFY(!w.window.isMinimized());
+    QVERIFY(w.interface->message()->isOpen());
+    QCOMPARE(w.interface->message()->title(), u"About Lerchruf"_s);
 }
 
 QTEST_MAIN(TestWindow)
