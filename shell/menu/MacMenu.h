@@ -32,9 +32,8 @@ using ShowAbout = std::function<void(const QString& title, const QString& text)>
 // Builds the complete menu bar for language ("de" gives German labels, any other code English) as
 // platform shows it, without installing it. Three menus of standard actions with the platform's
 // standard shortcuts:
-//   "Lerchruf": About (shows the About box through showAbout; none: does nothing), separator, Hide (hides the
-//   application's windows),
-//               separator, Quit (ends the application)
+//   "Lerchruf": About (shows the About box through showAbout; none given: does nothing), separator,
+//               Hide (hides the application's windows), separator, Quit (ends the application)
 //   Edit:       Undo, Redo, separator, Cut, Copy, Paste, Select All (on the focused text field)
 //   Window:     Minimize, Zoom, separator, Close (of the active window; closing the last one ends
 //               the application)
