@@ -2,6 +2,8 @@
 
 #include "shell/AppContext.h"
 #include "shell/ShellLog.h"
+#include "ui/clock/WindowMessage.h"
+#include "ui/style/MenuLook.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -170,6 +172,7 @@ void HostWindow::contextMenuEvent(QContextMenuEvent* event)
     auto* menu = new QMenu(this);
     menu->setObjectName(u"context-menu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    MenuLook::apply(menu);
     const QList<QAction*> menus = bar->actions();
     for (qsizetype i = 0; i < menus.size(); ++i) {
         QMenu* submenu = menus.at(i)->menu();
@@ -179,11 +182,26 @@ void HostWindow::contextMenuEvent(QContextMenuEvent* event)
             menu->addActions(submenu->actions());
             menu->addSeparator();
         } else {
+            MenuLook::apply(submenu);
             menu->addMenu(submenu);
         }
     }
     menu->popup(event->globalPos());
     event->accept();
+}
+
+void HostWindow::showMessage(const QString& title, const QString& text)
+{
+    auto* message = m_content ? m_content->findChild<WindowMessage*>() : nullptr;
+    if (!message) {
+        qCWarning(lcShell).noquote() << "No content to show the message in:" << title;
+        return;
+    }
+    if (!isVisible() || isMinimized())
+        showNormal(); // hidden with Hide or minimized; About from the global menu bar brings it back
+    raise();
+    activateWindow();
+    message->open(text, title);
 }
 
 void HostWindow::paintEvent(QPaintEvent*)

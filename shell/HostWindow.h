@@ -44,10 +44,14 @@ public:
     void activate(const QByteArray& activationToken, Activated done);
     // Where the platform shows no menu bar (Linux): a right click on the content that no control
     // takes opens the menu bar's menus as a context menu (`context-menu`): the first menu's items
-    // (About, Hide, Quit), then the other menus as submenus. The bar is asked for when the click
-    // comes, so the menu is in the language of the moment. Empty, or a null bar: no menu.
+    // (About, Hide, Quit), then the other menus as submenus, all in the clock's look (MenuLook). The
+    // bar is asked for when the click comes, so the menu is in the language of the moment. Empty, or
+    // a null bar: no menu.
     using MenuBarSource = std::function<const QMenuBar*()>;
     void setContextMenu(MenuBarSource source) { m_menuBar = std::move(source); }
+    // Shows a message of the host (About) as the content's own message (WindowMessage) under
+    // `title`, the window brought back first if it was hidden.
+    void showMessage(const QString& title, const QString& text);
 
     void close(Done done) override;
     void startMove(Done done) override;

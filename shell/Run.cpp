@@ -77,7 +77,11 @@ int run()
 
     // 2. The menu bar in the system language, before any window shows. Failing here is fatal.
     const ProcessLauncher launcher;
-    MenuBarHolder menu;
+    // About shows in the window's own message, in the clock's look.
+    MenuBarHolder menu([&window](const QString& language) {
+        return buildMacosMenu(
+            language, [&window](const QString& title, const QString& text) { window.showMessage(title, text); });
+    });
     if (const Result<> set = menu.setMenuLanguage(systemMenuLanguage(launcher)); !set)
         qFatal("error while running the application: %s", qPrintable(set.error()));
     menu.setShortcutWindow(&window);

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMessageBox>
 #include <QWidget>
 
 #include <functional>
@@ -40,16 +39,6 @@ void onActiveWindow(const std::function<void(QWidget*)>& act)
         act(window);
 }
 
-void showAboutBox(const QString& title)
-{
-    const AboutContent about = aboutContent();
-    auto* box = new QMessageBox(QMessageBox::NoIcon, title, about.applicationName);
-    box->setInformativeText(u"Version "_s + about.version);
-    box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
-}
-
 void hideApplication()
 {
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
@@ -67,12 +56,17 @@ AboutContent aboutContent()
     return {productName, version.isEmpty() ? QStringLiteral(LERCHRUF_VERSION) : version};
 }
 
-MenuBuildResult buildMacosMenu(const QString& language)
+QString aboutText(const AboutContent& about)
 {
-    return buildMenuBar(language, nativeHostPlatform());
+    return about.applicationName + u"\nVersion "_s + about.version;
 }
 
-MenuBuildResult buildMenuBar(const QString& language, HostPlatform platform)
+MenuBuildResult buildMacosMenu(const QString& language, ShowAbout showAbout)
+{
+    return buildMenuBar(language, nativeHostPlatform(), std::move(showAbout));
+}
+
+MenuBuildResult buildMenuBar(const QString& language, HostPlatform platform, ShowAbout showAbout)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return Failure {u"Menus need a running widget application"_s};
@@ -82,7 +76,10 @@ MenuBuildResult buildMenuBar(const QString& language, HostPlatform platform)
 
     QMenu* application = bar->addMenu(productName);
     const QString aboutTitle = labels.about;
-    addAction(application, labels.about, {}, QAction::AboutRole, [aboutTitle] { showAboutBox(aboutTitle); });
+    addAction(application, labels.about, {}, QAction::AboutRole, [aboutTitle, showAbout = std::move(showAbout)] {
+        if (showAbout)
+            showAbout(aboutTitle, aboutText(aboutContent()));
+    });
     if (platform != HostPlatform::MacOS) {
         // macOS has its own Hide in the application menu; a second one would keep this menu in the bar.
         application->addSeparator();

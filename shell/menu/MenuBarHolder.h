@@ -31,7 +31,7 @@ public:
     // The host's hook for the command "set_menu_language": nothing on success, else the error text.
     using LanguageHook = std::function<Result<>(const QString& language)>;
 
-    explicit MenuBarHolder(Builder build = buildMacosMenu, QObject* parent = nullptr);
+    explicit MenuBarHolder(Builder build, QObject* parent = nullptr);
     ~MenuBarHolder() override;
 
     // Builds a menu bar in normalizeLanguage(language) and installs it in place of the one in use,

@@ -16,9 +16,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
 constexpr int kCardWidth = 400;
 constexpr int kCardPadding = 22;
+const QString kProductName = u"Lerchruf"_s;
+} // namespace
 
 // The card: a small clock body with the title bar, drawn as the clock draws its own.
 class MessageCard final : public QWidget
@@ -30,6 +31,8 @@ public:
         setObjectName(u"message-card"_s);
     }
 
+    QString title = kProductName;
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -39,10 +42,11 @@ protected:
         shape.addRoundedRect(QRectF(rect()), 10, 10);
         painter.setClipPath(shape);
         ClockPainting::paintBody(painter, QRectF(rect()));
-        ClockPainting::paintTitleBar(painter, QRectF(rect()), u"Lerchruf"_s);
+        ClockPainting::paintTitleBar(painter, QRectF(rect()), title);
     }
 };
 
+namespace {
 QString okStyleSheet()
 {
     return uR"(
@@ -92,9 +96,11 @@ WindowMessage::WindowMessage(Translate translate, QWidget* window)
     Marks::set(this, "hidden", true);
 }
 
-void WindowMessage::open(const QString& text)
+void WindowMessage::open(const QString& text, const QString& title)
 {
     m_text->setText(text);
+    m_card->title = title.isEmpty() ? kProductName : title;
+    m_card->update();
     if (parentWidget())
         setGeometry(parentWidget()->rect());
     placeCard();
@@ -124,6 +130,11 @@ bool WindowMessage::isOpen() const
 QString WindowMessage::text() const
 {
     return m_text->text();
+}
+
+QString WindowMessage::title() const
+{
+    return m_card->title;
 }
 
 void WindowMessage::placeCard()

@@ -290,15 +290,15 @@ void TestMenuBar::aboutBoxShowsNameAndVersion()
     QFETCH(QString, version);
 
     QCoreApplication::setApplicationVersion(applicationVersion);
-    const MenuBuildResult built = buildMacosMenu(language);
+    QStringList shown; // title, text
+    const MenuBuildResult built = buildMacosMenu(language, [&shown](const QString& heading, const QString& text) {
+        shown = QStringList {heading, text};
+    });
     QVERIFY2(built.ok(), qPrintable(built.error()));
     item(*built.value(), title)->trigger();
 
-    QMessageBox* box = openMessageBox();
-    QVERIFY(box);
-    QCOMPARE(box->windowTitle(), title);
-    QCOMPARE(box->text(), u"Lerchruf"_s);
-    QCOMPARE(box->informativeText(), version);
+    QCOMPARE(shown, (QStringList {title, u"Lerchruf\n"_s + version}));
+    QVERIFY(!openMessageBox()); // the window shows it, no dialog of the platform
 }
 
 void TestMenuBar::failedBuildKeepsTheBarInUse()
@@ -387,7 +387,7 @@ void TestMenuBar::shortcutsFollowTheBarIntoTheWindow()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     button->setFocus();
 
-    MenuBarHolder holder;
+    MenuBarHolder holder([](const QString& language) { return buildMacosMenu(language); });
     QCOMPARE(failureOf(holder.setMenuLanguage(u"en"_s)), std::nullopt);
     holder.setShortcutWindow(&window);
     const qsizetype carried = window.actions().size();

@@ -4,13 +4,17 @@
 #include "tests/shell/window/AppWindow.h"
 #include "tests/support/ScreenMatch.h"
 #include "ui/clock/ClockFaceView.h"
+#include "ui/clock/WindowMessage.h"
 #include "ui/settings/AlarmEditorDialog.h"
+#include "ui/style/Fonts.h"
+#include "ui/style/Palette.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -152,6 +156,10 @@ private slots:
     void clicksLeaveOnScreenWhatAFullPaintDraws();
     void rightClickOnTheClockOpensTheMenu_data();
     void rightClickOnTheClockOpensTheMenu();
+    void aboutShowsInTheWindow_data();
+    void aboutShowsInTheWindow();
+    void aboutBringsAHiddenWindowBack_data();
+    void aboutBringsAHiddenWindowBack();
 };
 
 void TestWindow::isFramelessSeeThroughAndFixed()
@@ -623,8 +631,124 @@ void TestWindow::rightClickOnTheClockOpensTheMenu()
             shown << action->text();
     }
     QCOMPARE(shown, items);
+
+    // In the clock's look, its submenus too: the clock body's dark fill, items in the digits' colour,
+    // the interface font.
+    QList<QMenu*> menus {menu};
+    for (const QAction* action : menu->actions()) {
+        if (action->menu())
+            menus << action->menu();
+    }
+    QCOMPARE(menus.size(), 3);
+    for (QMenu* shownMenu : menus) {
+        const QImage image = shownMenu->grab().toImage();
+        const QColor fill = image.pixelColor(4, image.height() / 2);
+        QVERIFY2(
+            contrast(fill, Palette::clockBgGradientTop) <= 24 || contrast(fill, Palette::clockBgGradientBottom) <= 24,
+            qPrintable(shownMenu->title() + u" fill "_s + fill.name()));
+        int digitLike = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                digitLike += contrast(image.pixelColor(x, y), Palette::digitColor) <= 40 ? 1 : 0;
+        }
+        QVERIFY2(digitLike > 30, qPrintable(shownMenu->title() + u": no text in the digits' colour"_s));
+        QCOMPARE(shownMenu->font().family(), Fonts::interface(14).family());
+    }
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+void TestWindow::aboutShowsInTheWindow_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("keys"); // About chosen and the message closed with keys, else with clicks
+    QTest::newRow("en, clicks") << u"en"_s << u"About Lerchruf"_s << false;
+    QTest::newRow("de, clicks") << u"de"_s << u"Über Lerchruf"_s << false;
+    QTest::newRow("de, keys") << u"de"_s << u"Über Lerchruf"_s << true;
+}
+
+// About, chosen from the menu that a right click opens, shows the name and the version in the
+// window's own message, not in a dialog of the platform.
+void TestWindow::aboutShowsInTheWindow()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(bool, keys);
+    AppWindow w(MONDAY_NOON);
+    MenuBarHolder holder([&w](const QString& code) {
+        return buildMenuBar(code, HostPlatform::Linux,
+            [&w](const QString& heading, const QString& text) { w.window.showMessage(heading, text); });
+    });
+    QVERIFY(holder.setMenuLanguage(language));
+    w.window.setContextMenu([&holder] { return holder.menuBar(); });
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+
+    const QWidget* body = w.control("clock-body");
+    w.click(body->mapTo(&w.window, QPoint(20, body->height() / 2)), Qt::RightButton);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    const QList<QAction*> actions = menu->actions();
+    const auto about
+        = std::find_if(actions.begin(), actions.end(), [&](const QAction* action) { return action->text() == title; });
+    QVERIFY(about != actions.end());
+    if (keys) {
+        QTest::keyClick(menu, Qt::Key_Down); // the first item, About
+        QCOMPARE(menu->activeAction(), *about);
+        QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*about).center());
+    }
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    WindowMessage* message = w.interface->message();
+    QVERIFY(message->isOpen());
+    QCOMPARE(message->window(), &w.window);
+    QCOMPARE(message->title(), title);
+    QCOMPARE(message->text(), u"Lerchruf\nVersion 1.1.8"_s);
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget* top) { return qobject_cast<QMessageBox*>(top); }));
+    if (keys)
+        QTest::keyClick(w.handle(), Qt::Key_Escape);
+    else
+        w.click(w.middleOf("message-ok"));
+    QVERIFY(!message->isOpen());
+}
+
+void TestWindow::aboutBringsAHiddenWindowBack_data()
+{
+    QTest::addColumn<bool>("minimized"); // else hidden with the menu's Hide
+    QTest::newRow("hidden") << false;
+    QTest::newRow("minimized") << true;
+}
+
+// On macOS About stays in the menu bar while the window is hidden or in the Dock: it brings the
+// window back with the message.
+void TestWindow::aboutBringsAHiddenWindowBack()
+{
+    QFETCH(bool, minimized);
+    AppWindow w(MONDAY_NOON);
+    const MenuBuildResult built = buildMenuBar(u"en"_s, HostPlatform::MacOS,
+        [&w](const QString& heading, const QString& text) { w.window.showMessage(heading, text); });
+    QVERIFY(built.ok());
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QAction* about = nullptr;
+    for (const QAction* menu : built.value()->actions()) {
+        for (QAction* action : menu->menu()->actions())
+            about = action->text() == u"About Lerchruf"_s ? action : about;
+    }
+    QVERIFY(about);
+    if (minimized)
+        w.window.showMinimized();
+    else
+        w.window.hide();
+    QTRY_VERIFY(minimized ? w.window.isMinimized() : !w.window.isVisible());
+
+    about->trigger();
+    QVERIFY(w.window.isVisible());
+    QVERIFY(!w.window.isMinimized());
+    QVERIFY(w.interface->message()->isOpen());
+    QCOMPARE(w.interface->message()->title(), u"About Lerchruf"_s);
 }
 
 QTEST_MAIN(TestWindow)

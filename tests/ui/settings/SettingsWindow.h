@@ -12,11 +12,12 @@
 #include <QWindow>
 #include <qtestspontaneevent.h>
 
+// With buildPanel false the gear builds the panel on its first opening, as in the application.
 struct SettingsWindow : InterfaceStack
 {
     explicit SettingsWindow(const QDateTime& start, const Prepare& prepare = {},
-        const QStringList& systemLanguages = {QStringLiteral("en")})
-        : InterfaceStack(start, prepare, systemLanguages)
+        const QStringList& systemLanguages = {QStringLiteral("en")}, bool buildPanel = true)
+        : InterfaceStack(start, prepare, systemLanguages, nullptr, buildPanel)
     {
         startCatalogue();
         interface->init();
@@ -68,8 +69,9 @@ struct SettingsWindow : InterfaceStack
     // The settings panel opened with the gear, as a person does.
     void openPanel()
     {
-        if (!panel->isOpen())
+        if (!panel || !panel->isOpen())
             click(control("settings-btn"));
+        panel = &settings->panel();
     }
 
     // The window brought forward, the panel opened and "+ Add Alarm" clicked; whether the editor
