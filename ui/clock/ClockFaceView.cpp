@@ -751,9 +751,12 @@ const QImage& ClockFaceView::roundButtonImage(bool quit, bool hovered, QSize siz
         image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintRoundButton(
-            painter, QRectF(QPointF(1, 1), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), quit, hovered ? 1 : 0);
+        // In bands, as on the view: the circle is too tall to be filled at once on this thread.
+        BandedPainting::paintInBands(painter, QRect(QPoint(0, 0), size + QSize(2, 2)), [&] {
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintRoundButton(
+                painter, QRectF(QPointF(1, 1), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), quit, hovered ? 1 : 0);
+        });
     }
     return image;
 }
