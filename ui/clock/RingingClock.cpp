@@ -3,6 +3,7 @@
 #include "i18n/widgets/TextMarkers.h"
 #include "ui/clock/HollowControls.h"
 #include "ui/clock/RingingMotion.h"
+#include "ui/style/BandedPainting.h"
 #include "ui/style/ClockPainting.h"
 #include "ui/style/DimEffect.h"
 #include "ui/style/FocusMark.h"
@@ -275,58 +276,63 @@ QImage RingingClock::bodyPicture()
         m_static.setDevicePixelRatio(dpr);
         m_static.fill(Qt::transparent);
         QPainter painter(&m_static);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF body = ClockPainting::paintClockFrame(painter, QRectF(QPointF(0, 0), clock.size()));
-        ClockPainting::paintTitleBar(painter, body, m_title->text());
-        const QRectF labelRect = QRectF(m_label->geometry()).translated(-clock.topLeft());
-        painter.setFont(labelFont());
-        painter.setPen(Palette::textDim);
-        painter.drawText(labelRect, Qt::AlignCenter,
-            painter.fontMetrics().elidedText(m_label->text(), Qt::ElideRight, qRound(labelRect.width())));
-        const qreal rowTop = m_dismiss->geometry().top() - clock.top() - 20;
-        painter.fillRect(
-            QRectF(body.left() + 1, rowTop, body.width() - 2, body.bottom() - 1 - rowTop), QColor(0, 0, 0, 77));
+        // In bands: the frame's fills are too tall to be done at once on this thread.
+        BandedPainting::paintInBands(painter, QRect(QPoint(0, 0), clock.size().toSize()), [&] {
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF body = ClockPainting::paintClockFrame(painter, QRectF(QPointF(0, 0), clock.size()));
+            ClockPainting::paintTitleBar(painter, body, m_title->text());
+            const QRectF labelRect = QRectF(m_label->geometry()).translated(-clock.topLeft());
+            painter.setFont(labelFont());
+            painter.setPen(Palette::textDim);
+            painter.drawText(labelRect, Qt::AlignCenter,
+                painter.fontMetrics().elidedText(m_label->text(), Qt::ElideRight, qRound(labelRect.width())));
+            const qreal rowTop = m_dismiss->geometry().top() - clock.top() - 20;
+            painter.fillRect(
+                QRectF(body.left() + 1, rowTop, body.width() - 2, body.bottom() - 1 - rowTop), QColor(0, 0, 0, 77));
+        });
         m_staticKey = key;
     }
 
     QImage picture = m_static.copy();
     picture.setDevicePixelRatio(dpr);
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-clock.topLeft());
-    const std::array<HollowButton*, 2> buttons {m_snooze, m_dismiss};
-    const std::array<std::pair<QColor, QColor>, 2> fills {
-        std::pair {QColor(0xff, 0x98, 0x00), QColor(0xf5, 0x7c, 0x00)},
-        std::pair {QColor(0x4c, 0xaf, 0x50), QColor(0x38, 0x8e, 0x3c)}};
-    painter.setFont(buttonFont());
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->isHidden())
-            continue;
-        const QRectF r = buttons[i]->geometry();
-        painter.save();
-        const qreal scale = 1 + 0.05 * ease(m_hover[i]);
-        painter.translate(r.center());
-        painter.scale(scale, scale);
-        painter.translate(-r.center());
-        QLinearGradient fill(r.topLeft(), r.bottomLeft());
-        fill.setColorAt(0, fills[i].first);
-        fill.setColorAt(1, fills[i].second);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(r, 8, 8);
-        painter.setPen(Qt::white);
-        painter.drawText(r, Qt::AlignCenter, buttons[i]->text());
-        if (buttons[i]->hasFocus()) { // the focus mark: the clock's glowing ring around the button
-            QColor glow = Palette::digitGlow;
-            glow.setAlpha(110);
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(glow, 5));
-            painter.drawRoundedRect(r.adjusted(-4, -4, 4, 4), 11, 11);
-            painter.setPen(QPen(Palette::digitColor, 2));
-            painter.drawRoundedRect(r.adjusted(-4, -4, 4, 4), 11, 11);
+    BandedPainting::paintInBands(painter, QRect(QPoint(0, 0), clock.size().toSize()), [&] {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-clock.topLeft());
+        const std::array<HollowButton*, 2> buttons {m_snooze, m_dismiss};
+        const std::array<std::pair<QColor, QColor>, 2> fills {
+            std::pair {QColor(0xff, 0x98, 0x00), QColor(0xf5, 0x7c, 0x00)},
+            std::pair {QColor(0x4c, 0xaf, 0x50), QColor(0x38, 0x8e, 0x3c)}};
+        painter.setFont(buttonFont());
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            if (buttons[i]->isHidden())
+                continue;
+            const QRectF r = buttons[i]->geometry();
+            painter.save();
+            const qreal scale = 1 + 0.05 * ease(m_hover[i]);
+            painter.translate(r.center());
+            painter.scale(scale, scale);
+            painter.translate(-r.center());
+            QLinearGradient fill(r.topLeft(), r.bottomLeft());
+            fill.setColorAt(0, fills[i].first);
+            fill.setColorAt(1, fills[i].second);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(r, 8, 8);
+            painter.setPen(Qt::white);
+            painter.drawText(r, Qt::AlignCenter, buttons[i]->text());
+            if (buttons[i]->hasFocus()) { // the focus mark: the clock's glowing ring around the button
+                QColor glow = Palette::digitGlow;
+                glow.setAlpha(110);
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(QPen(glow, 5));
+                painter.drawRoundedRect(r.adjusted(-4, -4, 4, 4), 11, 11);
+                painter.setPen(QPen(Palette::digitColor, 2));
+                painter.drawRoundedRect(r.adjusted(-4, -4, 4, 4), 11, 11);
+            }
+            painter.restore();
         }
-        painter.restore();
-    }
+    });
     painter.end();
     dimImage(picture, m_dimming);
     return picture;
