@@ -38,6 +38,8 @@ public:
     void setAnimating(bool on);
     // The monotonic milliseconds the animations follow (a steady timer unless a test sets one).
     void setAnimationClock(std::function<qint64()> monotonicMs);
+    // The frame shown: the animations as they are frame / 30 s after the overlay was shown.
+    qint64 shownFrame() const { return m_frame; }
     void setDimming(double factor, bool animate);
     double dimming() const { return m_dimming; }
     // Lays the controls out anew after texts or Snooze's visibility changed.
