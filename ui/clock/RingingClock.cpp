@@ -20,6 +20,12 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_LINUX
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -66,6 +72,17 @@ QString keyOf(std::initializer_list<QVariant> parts)
 QString textOf(const QRect& rect)
 {
     return u"%1,%2,%3,%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// Hands the memory of the frames just freed (some 18 MB) back to the system: glibc's allocator keeps
+// freed heap pages of this size for the process otherwise.
+void releaseFreedMemory()
+{
+#ifdef Q_OS_LINUX
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+#endif
 }
 
 // Covers what the shaking picture always covers, opaque, so that Qt need not repaint what lies
@@ -193,6 +210,7 @@ void RingingClock::setAnimating(bool on)
         m_staticKey.clear();
         m_body.clear();
         m_timeLayer.clear();
+        releaseFreedMemory();
     }
     refresh();
 }
