@@ -67,6 +67,22 @@ QColor blend(const QColor& from, const QColor& to, double level)
         mix(from.alpha(), to.alpha()));
 }
 
+// A round status button (settings or quit) in `r`, its hover look at `hover` (0 .. 1).
+void paintRoundButton(QPainter& painter, const QRectF& r, bool quit, double hover)
+{
+    const QColor restFill(255, 255, 255, 26);
+    const QColor restBorder(255, 255, 255, 51);
+    const QColor buttonFill = blend(restFill, quit ? QColor(244, 67, 54, 51) : QColor(255, 255, 255, 51), hover);
+    const QColor buttonBorder = blend(restBorder, quit ? QColor(244, 67, 54, 153) : restBorder, hover);
+    const QColor symbol = blend(kButtonText, quit ? QColor(0xff, 0x6b, 0x6b) : QColor(0xaa, 0xbb, 0xcc), hover);
+    painter.setPen(QPen(buttonBorder, 1));
+    painter.setBrush(buttonFill);
+    painter.drawEllipse(r);
+    const QRectF box(r.center().x() - 9, r.center().y() - 9, 18, 18);
+    ClockPainting::strokeSymbol(
+        painter, quit ? ClockPainting::powerSymbol(box) : ClockPainting::gearSymbol(box), box, symbol);
+}
+
 // Built once: drawing asks for them on every repaint.
 const QFont& weekdayFont()
 {
@@ -678,8 +694,14 @@ void ClockFaceView::paintStatusLineBand(QPainter& painter)
     painter.setFont(pillFont(lit));
     painter.setPen(lit ? Palette::clockBg : Palette::accentBlue);
     const QRectF textRect = pill.adjusted(20, 0, -20, 0);
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-        fitNextAlarmText(m_nextAlarm->text(), painter.fontMetrics(), qRound(textRect.width())));
+    // Fitted once per text and width: the status line is painted band by band, and along a ringing
+    // overlay's edges many times a second.
+    const int textWidth = qRound(textRect.width());
+    if (m_fittedText.source != m_nextAlarm->text() || m_fittedText.width != textWidth || m_fittedText.lit != lit) {
+        m_fittedText = {m_nextAlarm->text(), textWidth, lit,
+            fitNextAlarmText(m_nextAlarm->text(), painter.fontMetrics(), textWidth)};
+    }
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, m_fittedText.fitted);
 
     // Format button.
     const QRectF format = QRectF(rectOf(m_formatButton)).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -696,25 +718,47 @@ void ClockFaceView::paintStatusLineBand(QPainter& painter)
     painter.setPen(text);
     painter.drawText(format, Qt::AlignCenter, m_formatLabel->text());
 
-    // Round symbol buttons.
+    // Round symbol buttons: stroking a symbol is costly, and a ringing overlay above has the status
+    // line repainted along its edges many times a second, so a button at rest is a copied image.
     auto roundButton = [&](HollowButton* button, bool quit) {
-        const QRectF r = QRectF(rectOf(button)).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRect place = rectOf(button);
+        if (painter.hasClipping() && !painter.clipBoundingRect().intersects(QRectF(place).adjusted(-1, -1, 1, 1)))
+            return;
         const double hover = level(button, button->underMouse());
-        const QColor restFill(255, 255, 255, 26);
-        const QColor restBorder(255, 255, 255, 51);
-        const QColor buttonFill = blend(restFill, quit ? QColor(244, 67, 54, 51) : QColor(255, 255, 255, 51), hover);
-        const QColor buttonBorder = blend(restBorder, quit ? QColor(244, 67, 54, 153) : restBorder, hover);
-        const QColor symbol = blend(kButtonText, quit ? QColor(0xff, 0x6b, 0x6b) : QColor(0xaa, 0xbb, 0xcc), hover);
-        painter.setPen(QPen(buttonBorder, 1));
-        painter.setBrush(buttonFill);
-        painter.drawEllipse(r);
-        const QRectF box(r.center().x() - 9, r.center().y() - 9, 18, 18);
-        ClockPainting::strokeSymbol(
-            painter, quit ? ClockPainting::powerSymbol(box) : ClockPainting::gearSymbol(box), box, symbol);
+        if (hover == 0 || hover == 1) {
+            painter.drawImage(place.topLeft() - QPoint(1, 1), roundButtonImage(quit, hover == 1, place.size(), dpr));
+            return;
+        }
+        paintRoundButton(painter, QRectF(place).adjusted(0.5, 0.5, -0.5, -0.5), quit, hover);
     };
     roundButton(m_settingsButton, false);
     roundButton(m_quitButton, true);
     painter.restore();
+}
+
+const QImage& ClockFaceView::roundButtonImage(bool quit, bool hovered, QSize size, qreal dpr)
+{
+    if (size != m_roundButtonSize || dpr != m_roundButtonDpr) {
+        m_roundButtons = {};
+        m_roundButtonSize = size;
+        m_roundButtonDpr = dpr;
+    }
+    QImage& image = m_roundButtons.at((quit ? 2 : 0) + (hovered ? 1 : 0));
+    if (image.isNull()) {
+        // A pixel of room around the button, which lies at whole pixels: its edges fall on the
+        // image's pixels as they fall on the view's.
+        image = QImage((QSizeF(size + QSize(2, 2)) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        // In bands, as on the view: the circle is too tall to be filled at once on this thread.
+        BandedPainting::paintInBands(painter, QRect(QPoint(0, 0), size + QSize(2, 2)), [&] {
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintRoundButton(
+                painter, QRectF(QPointF(1, 1), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), quit, hovered ? 1 : 0);
+        });
+    }
+    return image;
 }
 
 void ClockFaceView::paintEvent(QPaintEvent* event)

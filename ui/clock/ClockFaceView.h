@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -91,6 +92,9 @@ private:
     void paintTime(QPainter& painter, const QRect& dirty);
     void paintStatusLine(QPainter& painter, const QRect& dirty);
     void paintStatusLineBand(QPainter& painter);
+    // The settings (quit false) or quit button at rest or under the pointer, rendered once, with a
+    // pixel of room on each side.
+    const QImage& roundButtonImage(bool quit, bool hovered, QSize size, qreal dpr);
 
     // Look changes glide (marks 0.3 s, hover 0.2 s): the level of a look runs from 0 (off) to 1 (on).
     struct Glide
@@ -132,6 +136,17 @@ private:
     };
     mutable std::array<ShownSprite, 4> m_digitSprites {};
     QPixmap m_background;
+    struct FittedText
+    {
+        QString source;
+        int width = -1;
+        bool lit = false;
+        QString fitted;
+    };
+    FittedText m_fittedText; // the next-alarm text as fitted into its pill
+    std::array<QImage, 4> m_roundButtons {}; // settings, settings hovered, quit, quit hovered
+    QSize m_roundButtonSize;
+    qreal m_roundButtonDpr = 0;
     double m_dimming = 1.0;
     QPointer<DimEffect> m_dimEffect;
     QVariantAnimation* m_dimAnimation = nullptr;

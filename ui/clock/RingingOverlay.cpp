@@ -48,6 +48,11 @@ bool RingingOverlay::isShown() const
     return !Marks::has(this, "hidden");
 }
 
+void RingingOverlay::setAnimationClock(std::function<qint64()> monotonicMs)
+{
+    m_clock->setAnimationClock(std::move(monotonicMs));
+}
+
 void RingingOverlay::setDimming(double factor, bool animate)
 {
     m_clock->setDimming(factor, animate);

@@ -2,11 +2,10 @@
 
 #include "base/Translate.h"
 
-#include <QElapsedTimer>
-#include <QImage>
 #include <QJsonObject>
-#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 class HollowButton;
 class HollowLabel;
@@ -31,6 +30,10 @@ public:
 
     // Lookup for the fallback label; without one the English "Alarm" is used.
     void setTranslate(Translate translate) { m_translate = std::move(translate); }
+
+    // The monotonic milliseconds the shake and the pulse follow (a steady timer unless a test sets
+    // a simulated one).
+    void setAnimationClock(std::function<qint64()> monotonicMs);
 
     // Night dimming of the overlay's clock, as ClockFaceView::setDimming.
     void setDimming(double factor, bool animate);

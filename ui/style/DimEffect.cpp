@@ -1,5 +1,7 @@
 #include "ui/style/DimEffect.h"
 
+#include "ui/style/BandedPainting.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -40,7 +42,11 @@ void dimImage(QImage& image, double factor)
     QPainter painter(&image);
     // Source-atop with black at opacity (1 - f) turns each premultiplied channel c into c * f and
     // keeps alpha as it is.
-    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    painter.fillRect(QRect(QPoint(0, 0), image.size() / image.devicePixelRatio() + QSize(1, 1)),
-        QColor(0, 0, 0, std::clamp(static_cast<int>(std::lround((1.0 - factor) * 255)), 0, 255)));
+    // In bands, so that the fill stays on this thread (see BandedPainting).
+    const QRect all(QPoint(0, 0), image.size() / image.devicePixelRatio() + QSize(1, 1));
+    const QColor shade(0, 0, 0, std::clamp(static_cast<int>(std::lround((1.0 - factor) * 255)), 0, 255));
+    BandedPainting::paintInBands(painter, all, [&] {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.fillRect(all, shade);
+    });
 }
