@@ -1,8 +1,8 @@
 #pragma once
 
+#include "sound/SampleLayout.h"
 #include "sound/ToneRenderer.h"
 
-#include <QAudioFormat>
 #include <QIODevice>
 
 #include <mutex>
@@ -19,8 +19,8 @@ public:
     explicit RendererDevice(std::uint64_t randomSeed, QObject* parent = nullptr);
 
     // The layout of the bytes handed out: the renderer's sample rate, any channel count (the mono
-    // signal is copied to each channel), sample format UInt8, Int16, Int32 or Float.
-    void setOutputFormat(const QAudioFormat& format);
+    // signal is copied to each channel), any encoding.
+    void setOutputLayout(const SampleLayout& layout);
 
     // Runs fn(ToneRenderer&) under the lock and returns its result.
     template<typename Fn> decltype(auto) withRenderer(Fn&& fn)
@@ -39,6 +39,6 @@ protected:
 private:
     std::mutex m_mutex;
     ToneRenderer m_renderer;
-    QAudioFormat m_format;
+    SampleLayout m_layout;
     std::vector<float> m_scratch;
 };

@@ -54,6 +54,31 @@ QAudioFormat outputFormat(const QAudioDevice& device)
     }
     return {};
 }
+
+// The renderer's description of the bytes the sink takes.
+SampleLayout layoutOf(const QAudioFormat& format)
+{
+    SampleLayout layout;
+    layout.sampleRate = format.sampleRate();
+    layout.channelCount = format.channelCount();
+    switch (format.sampleFormat()) {
+    case QAudioFormat::UInt8:
+        layout.encoding = SampleLayout::Encoding::UInt8;
+        break;
+    case QAudioFormat::Int16:
+        layout.encoding = SampleLayout::Encoding::Int16;
+        break;
+    case QAudioFormat::Int32:
+        layout.encoding = SampleLayout::Encoding::Int32;
+        break;
+    case QAudioFormat::Float:
+    case QAudioFormat::Unknown:
+    case QAudioFormat::NSampleFormats:
+        layout.encoding = SampleLayout::Encoding::Float;
+        break;
+    }
+    return layout;
+}
 } // namespace
 
 SinkFeeder::SinkFeeder(RendererDevice& source)
@@ -83,7 +108,7 @@ bool SinkFeeder::open()
                                      << device.description();
         return false;
     }
-    m_source.setOutputFormat(format);
+    m_source.setOutputLayout(layoutOf(format));
     m_sink = std::make_unique<QAudioSink>(device, format);
     m_sink->setBufferSize(format.bytesForDuration(kOutputBufferUs));
     connect(m_sink.get(), &QAudioSink::stateChanged, this, [this, sink = m_sink.get()] {
