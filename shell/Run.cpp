@@ -101,7 +101,7 @@ int run()
     // 4. The interface's modules in their fixed order.
     const std::unique_ptr<KeyValueStore> keyValueStore = KeyValueStore::openDefault();
     Storage storage(*keyValueStore);
-    AudioPlayer audio(clock);
+    AudioPlayer audio(clock, locateSoundOutputModule());
     AlarmManager alarms(storage, clock);
     PreferenceStore preferences(*keyValueStore);
     I18n i18n(&preferences, &caller, systemPreferredLanguages());

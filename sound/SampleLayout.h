@@ -7,7 +7,8 @@
 // the output was opened with, so that the synthesizer and player need no audio library.
 struct SampleLayout
 {
-    enum class Encoding {
+    enum class Encoding
+    {
         UInt8, // unsigned, silence at 128
         Int16,
         Int32,

@@ -27,6 +27,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The build tree's sound output module.
+const QString kModule = QStringLiteral(LERCHRUF_SOUND_OUTPUT_MODULE);
 constexpr int kRate = 48000;
 
 // Records the sink's monitor as mono floats while it lives.
@@ -166,7 +168,7 @@ void TstAudioOutput::gentleRiseReachesTheDevice()
     MonitorRecorder recorder(m_monitor);
     QVERIFY(recorder.recording());
     SystemClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, kModule);
     player.playAlarm(u"gentle-rise"_s, AlarmPlayOptions {1.0, 1.0, 0.0});
     QVERIFY(player.hasOpenOutput());
     const double candidates[] {262, 330, 392, 523};
@@ -183,7 +185,7 @@ void TstAudioOutput::previewEndsAndClosesItsOutput()
 {
     MonitorRecorder recorder(m_monitor);
     SystemClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, kModule);
     player.preview(u"classic-alarm"_s);
     QVERIFY(player.isPlaying());
     QVERIFY(player.hasOpenOutput());
@@ -200,7 +202,7 @@ void TstAudioOutput::preparedOutputPlaysTheAlarm()
     MonitorRecorder recorder(m_monitor);
     QVERIFY(recorder.recording());
     ManualClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, kModule);
     player.prepareOutput(60'000);
     QVERIFY(player.isOutputPrepared());
     QVERIFY(player.hasOpenOutput());
@@ -232,7 +234,7 @@ void TstAudioOutput::preparationEnds()
     QFETCH(bool, released);
     QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
     ManualClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, kModule);
     player.prepareOutput(30'000);
     QCOMPARE(player.outputsOpened(), 1);
     QVERIFY(player.hasOutputThread());
@@ -259,7 +261,7 @@ void TstAudioOutput::stopAndPreviewKeepAPreparedOutput()
     QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
     MonitorRecorder recorder(m_monitor);
     ManualClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, kModule);
     player.prepareOutput(60'000);
     QCOMPARE(player.outputsOpened(), 1);
     player.stop();
@@ -295,7 +297,7 @@ void TstAudioOutput::ringGoesOnWhileTheInterfaceThreadIsBusy()
     MonitorRecorder recorder(m_monitor);
     QVERIFY(recorder.recording());
     SystemClock clock;
-    AudioPlayer player(clock, 1);
+    AudioPlayer player(clock, kModule, 1);
     player.prepareOutput(60'000);
     player.playAlarm(u"classic-alarm"_s, AlarmPlayOptions {1.0, 1.0, 0.0});
     // The thread that called playAlarm is held for 300 ms, as by a long first paint of the
@@ -315,7 +317,7 @@ void TstAudioOutput::outputThreadComesAndGoesWithTheOutput()
     // behind shows.
     QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
     ManualClock clock;
-    AudioPlayer player(clock, 1);
+    AudioPlayer player(clock, kModule, 1);
     constexpr int kRounds = 100;
     for (int round = 0; round < kRounds; ++round) {
         player.prepareOutput(60'000);
