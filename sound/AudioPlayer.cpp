@@ -55,7 +55,10 @@ AudioPlayer::~AudioPlayer()
 {
     endPreparation();
     cancelTimers();
-    closeOutput();
+    if (m_unload != 0)
+        m_clock.cancel(std::exchange(m_unload, 0));
+    dropOutput();
+    m_module->unload();
 }
 
 void AudioPlayer::playAlarm(const QString& soundId, const AlarmPlayOptions& options)
@@ -182,6 +185,8 @@ bool AudioPlayer::hasOutputModule() const
 void AudioPlayer::openOutput()
 {
     dropOutput();
+    if (m_unload != 0)
+        m_clock.cancel(std::exchange(m_unload, 0));
     if (const Result<> loaded = m_module->load(); !loaded) {
         qCWarning(lcSound).noquote() << "Audio output unavailable:" << loaded.error();
         return;
@@ -212,7 +217,9 @@ void AudioPlayer::openOutput()
     if (!output) {
         m_thread.quit();
         m_thread.wait();
-        m_module->unload(); // the output, if one was made, is destroyed and its thread finished
+        // The output, if one was made, is destroyed and its thread finished. Nothing plays that the
+        // server could still be answering for (see the header), so the module goes at once.
+        m_module->unload();
         return;
     }
     ++m_outputsOpened;
@@ -248,7 +255,18 @@ void AudioPlayer::dropOutput()
 void AudioPlayer::closeOutput()
 {
     dropOutput();
-    // Nothing of the module is left: its output is destroyed and the output thread has finished
-    // (the thread's finishing also ran the deferred deletions the audio library posted there).
-    m_module->unload();
+    unloadLater();
+}
+
+void AudioPlayer::unloadLater()
+{
+    if (m_unload != 0 || !m_module->isLoaded())
+        return;
+    m_unload = m_clock.callAfter(kUnloadAfterMs, [this] {
+        m_unload = 0;
+        // Nothing of the module is left: its output is destroyed and the output thread has finished
+        // (the thread's finishing also ran the deferred deletions the audio library posted there).
+        if (!m_output)
+            m_module->unload();
+    });
 }

@@ -20,9 +20,13 @@ class SoundOutput;
 //
 // The output comes from the sound output module (see SoundOutput, OutputModule), at the path given
 // to the constructor: the module is loaded when an output is first needed (a preparation ahead of a
-// ring, a ring, a preview) and unloaded once the output is closed and its thread has finished while
-// nothing is prepared or playing, so that the audio library and its threads leave the process. A
-// module that cannot be loaded is said as an output that cannot be opened (below).
+// ring, a ring, a preview) and unloaded kUnloadAfterMs after the last output closed (its thread has
+// finished then), unless another has opened meanwhile, so that the audio library and its threads
+// leave the process while nothing is prepared or playing. The wait lets the sound server's answers
+// to the closing arrive first: the audio library's teardown (Qt 6.4, PulseAudio) ends its server
+// connection without the lock of its server thread, and that thread aborted the process in about
+// one of a thousand unloads made at once after a close. A module that cannot be loaded is said as an
+// output that cannot be opened (below); the player's destruction unloads at once.
 //
 // Threads: the player's methods run on the interface thread. While an output is open, a thread of
 // its own (the output thread) holds it and feeds it: it tops it up every 10 ms from
@@ -67,6 +71,8 @@ public:
     AudioPlayer(Clock& clock, const QString& outputModule, std::uint64_t randomSeed, QObject* parent = nullptr);
     ~AudioPlayer() override;
 
+    static constexpr qint64 kUnloadAfterMs = 1000;
+
     void playAlarm(const QString& soundId, const AlarmPlayOptions& options) override;
     void stop() override;
     // Up to six notes of the sound at a fixed volume; stops by itself.
@@ -102,8 +108,9 @@ private:
     bool feedNow();
     // Closes the output and ends its thread; the module stays loaded.
     void dropOutput();
-    // Closes the output, ends its thread and unloads the module.
+    // Closes the output, ends its thread and unloads the module after kUnloadAfterMs.
     void closeOutput();
+    void unloadLater();
     void endPreparation();
     void silence();
     void endPreview();
@@ -123,4 +130,5 @@ private:
     Clock::TimerId m_prepareEnd = 0;
     Clock::TimerId m_previewEnd = 0;
     Clock::TimerId m_drain = 0;
+    Clock::TimerId m_unload = 0;
 };

@@ -1,8 +1,22 @@
 #include "sound/OutputModule.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <dlfcn.h>
+#include <mutex>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+std::mutex loading; // see the header
+
+QString loaderError()
+{
+    const char* error = dlerror();
+    return error ? QString::fromLocal8Bit(error) : u"unknown error"_s;
+}
+} // namespace
 
 OutputModule::OutputModule(QString path)
     : m_path(std::move(path))
@@ -17,21 +31,19 @@ Result<> OutputModule::load()
 {
     if (isLoaded())
         return {};
+    const std::lock_guard lock(loading);
     if (!QFileInfo(m_path).isFile())
         return Failure {u"no sound output module at "_s + m_path};
-    // Only the file given: QLibrary would otherwise try other names and suffixes for it.
-    auto library = std::make_unique<QLibrary>();
-    library->setFileName(m_path);
-    if (!library->load())
-        return Failure {u"the sound output module cannot be loaded: "_s + library->errorString()};
-    const auto factory = reinterpret_cast<SoundOutputFactory>(library->resolve(kSoundOutputFactorySymbol));
+    void* const handle = dlopen(QFile::encodeName(m_path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return Failure {u"the sound output module cannot be loaded: "_s + loaderError()};
+    const auto factory = reinterpret_cast<SoundOutputFactory>(dlsym(handle, kSoundOutputFactorySymbol));
     if (!factory) {
-        const QString error = u"the sound output module has no "_s + QLatin1StringView(kSoundOutputFactorySymbol)
-            + u" ("_s + m_path + u')';
-        library->unload();
-        return Failure {error};
+        dlclose(handle);
+        return Failure {u"the sound output module has no "_s + QLatin1StringView(kSoundOutputFactorySymbol) + u" ("_s
+            + m_path + u')'};
     }
-    m_library = std::move(library);
+    m_handle = handle;
     m_factory = factory;
     return {};
 }
@@ -39,10 +51,10 @@ Result<> OutputModule::load()
 void OutputModule::unload()
 {
     m_factory = nullptr;
-    if (m_library) {
-        m_library->unload();
-        m_library.reset();
-    }
+    if (!m_handle)
+        return;
+    const std::lock_guard lock(loading);
+    dlclose(std::exchange(m_handle, nullptr));
 }
 
 SoundOutput* OutputModule::make(const SoundOutputSetup& setup) const

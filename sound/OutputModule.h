@@ -3,16 +3,19 @@
 #include "base/Result.h"
 #include "sound/SoundOutput.h"
 
-#include <QLibrary>
 #include <QString>
-
-#include <memory>
 
 // The sound output module (sound/output), loaded from a path the program gives: the audio library
 // is in the process only while the module is loaded.
 //
-// Threads: one object is used by one thread at a time (the player's interface thread). Loading and
-// unloading are safe beside a check() on another thread: the system's loader counts the loads.
+// The module is loaded with the system's loader directly (dlopen), with every symbol bound at once:
+// a module that lacks one fails to load here, never later in the middle of a sound. (QLibrary shares
+// one handle among all its objects of a file, and a load on one thread racing an unload on another
+// could be handed that handle just as it was closed.)
+//
+// Threads: one object is used by one thread at a time (the player's interface thread); check() may
+// run on any thread meanwhile. Loads and unloads take one lock of the process, so that the loader's
+// error text belongs to the call that failed.
 class OutputModule
 {
 public:
@@ -39,6 +42,6 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<QLibrary> m_library;
+    void* m_handle = nullptr;
     SoundOutputFactory m_factory = nullptr;
 };

@@ -20,9 +20,11 @@ class QIODevice;
 // The output is a QAudioSink on the default device in push mode. While open it is topped up every
 // 10 ms from the source: up to its whole buffer while a sound plays, and only to a primer of 2 ms
 // of silence while it is silent, so that a sound that starts queues behind little.
+//
+// It has no Q_OBJECT: the meta-type of a class with one is a unique symbol, and a library with
+// unique symbols is never unloaded by the system's loader.
 class SinkFeeder final : public QObject, public SoundOutput
 {
-    Q_OBJECT
 public:
     SinkFeeder(SampleSource& source, std::function<void()> lost);
     ~SinkFeeder() override;
