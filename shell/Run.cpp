@@ -137,8 +137,10 @@ int run()
     // ring. Without it alarms ring on screen only.
     const std::unique_ptr<QThread> soundCheck(QThread::create([&interface, path = locateSoundOutputModule()] {
         const Result<> loadable = OutputModule::check(path);
-        if (loadable)
+        if (loadable) {
+            qCInfo(lcStartupSound).noquote() << "Sound output loads:" << path;
             return;
+        }
         qCWarning(lcShell).noquote() << "Sound output unavailable:" << loadable.error()
                                      << "- alarms ring on screen only, without sound";
         QMetaObject::invokeMethod(
