@@ -23,10 +23,11 @@ class SoundOutput;
 // ring, a ring, a preview) and unloaded kUnloadAfterMs after the last output closed (its thread has
 // finished then), unless another has opened meanwhile, so that the audio library and its threads
 // leave the process while nothing is prepared or playing. The wait lets the sound server's answers
-// to the closing arrive first: the audio library's teardown (Qt 6.4, PulseAudio) ends its server
-// connection without the lock of its server thread, and that thread aborted the process in about
-// one of a thousand unloads made at once after a close. A module that cannot be loaded is said as an
-// output that cannot be opened (below); the player's destruction unloads at once.
+// to the closing arrive and be handled first: unloaded at once after a close, the audio library's
+// teardown (Qt 6.4 on PulseAudio) met its own server thread still handling them, and aborted or hung
+// the process in roughly one of several hundred unloads. A module that cannot be loaded is said as
+// an output that cannot be opened (below). The player's destruction (at quit) unloads at once, as
+// the process's own exit always did.
 //
 // Threads: the player's methods run on the interface thread. While an output is open, a thread of
 // its own (the output thread) holds it and feeds it: it tops it up every 10 ms from
