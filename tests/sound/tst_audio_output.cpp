@@ -215,10 +215,14 @@ void TstAudioOutput::preparedOutputPlaysTheAlarm()
     QTRY_VERIFY_WITH_TIMEOUT(notesHeard(recorder.samples(), candidates).size() >= 4, 15000);
     QCOMPARE(notesHeard(recorder.samples(), candidates).first(4), QList<double>({262, 330, 392, 523}));
 
-    // The ring used up the preparation: its stop closes the output.
+    // The ring used up the preparation: its stop closes the output, and the module goes a moment
+    // later with the last timer.
     player.stop();
     QVERIFY(!player.hasOpenOutput());
     QVERIFY(!player.hasOutputThread());
+    QVERIFY(player.hasOutputModule());
+    clock.advance(AudioPlayer::kUnloadAfterMs);
+    QVERIFY(!player.hasOutputModule());
     QCOMPARE(clock.pendingTimers(), 0);
 }
 
@@ -253,6 +257,9 @@ void TstAudioOutput::preparationEnds()
     QVERIFY(!player.isOutputPrepared());
     QVERIFY(!player.hasOpenOutput());
     QVERIFY(!player.hasOutputThread());
+    QVERIFY(player.hasOutputModule());
+    clock.advance(AudioPlayer::kUnloadAfterMs);
+    QVERIFY(!player.hasOutputModule());
     QCOMPARE(clock.pendingTimers(), 0);
 }
 
