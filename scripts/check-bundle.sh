@@ -3,7 +3,11 @@
 # package on Linux:
 #   - Info.plist is a valid property list with the identifier and the version;
 #   - the bundle holds every file of the wake helper at the place the list of helper files names;
-#   - the daemon and the app load no Qt from outside the bundle (macdeployqt has done its work);
+#   - the daemon, the app and the sound output module load no Qt from outside the bundle
+#     (macdeployqt has done its work), and Qt Multimedia, which only the module links, is deployed
+#     with its plug-ins;
+#   (The app is not started here: on a Mac it would run on the user's own settings, or hand over
+#   to a Lerchruf already running. The Linux package check starts it and sees the module load.)
 #   - the signature (ad-hoc) is valid, so that the bundle opens.
 # Usage: check-bundle.sh [build folder, default build/check]
 set -euo pipefail
@@ -37,7 +41,13 @@ while read -r layout path kind; do
     if [ -e "$app/$path" ]; then pass "holds $path ($kind)"; else fail "lacks $path ($kind)"; fi
 done <"$build/helper-files.txt"
 
-for program in "$app/Contents/MacOS/Lerchruf" "$app/Contents/Helpers/LerchrufWakeHelper"; do
+module="$app/Contents/PlugIns/lerchruf-sound-output.so"
+if [ -f "$module" ]; then pass "holds Contents/PlugIns/lerchruf-sound-output.so"; else fail "lacks Contents/PlugIns/lerchruf-sound-output.so"; fi
+for deployed in Contents/Frameworks/QtMultimedia.framework Contents/PlugIns/multimedia; do
+    if [ -e "$app/$deployed" ]; then pass "holds $deployed"; else fail "lacks $deployed (macdeployqt was not told of the module)"; fi
+done
+
+for program in "$app/Contents/MacOS/Lerchruf" "$app/Contents/Helpers/LerchrufWakeHelper" "$module"; do
     outside=$(otool -L "$program" | tail -n +2 | awk '{print $1}' | grep -E '^/' | grep -vE '^/(System/Library|usr/lib)/' || true)
     if [ -z "$outside" ]; then pass "$(basename "$program") loads nothing from outside the bundle and the system"; else
         fail "$(basename "$program") loads $outside"

@@ -101,6 +101,12 @@ if [ "$installed" = "$packaged" ]; then pass "the package holds exactly the $(wc
     diff <(echo "$installed") <(echo "$packaged") | indent || true
 fi
 indent <<<"$packaged"
+# The sound output module, where the program looks for it beside bin/lerchruf.
+if grep -qE '^-rw[-r]{7} \./usr/lib/lerchruf/lerchruf-sound-output\.so$' <<<"$packaged"; then
+    pass "the package holds the sound output module ./usr/lib/lerchruf/lerchruf-sound-output.so"
+else
+    fail "the package lacks the sound output module ./usr/lib/lerchruf/lerchruf-sound-output.so"
+fi
 
 unpacked="$work/root"
 dpkg -x "$deb" "$unpacked"
@@ -154,7 +160,8 @@ esac
 
 # -- the packaged program starts from the throwaway root
 mkdir -p "$work/config"
-XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/lerchruf" >"$work/app.log" 2>&1 &
+XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES=lerchruf.startup.sound.info=true \
+    "$unpacked/usr/bin/lerchruf" >"$work/app.log" 2>&1 &
 app_pid=$!
 for _ in $(seq 300); do # up to 30 s on a loaded machine
     grep -q "Lerchruf - Initialized" "$work/app.log" && break
@@ -164,6 +171,18 @@ done
 if grep -q "Lerchruf - Initialized" "$work/app.log"; then pass "the unpacked program starts: Lerchruf - Initialized"; else
     fail "the unpacked program did not initialize:"
     indent <"$work/app.log"
+fi
+# Its start-up check of the sound output finds the packaged module (or says why not).
+for _ in $(seq 300); do
+    grep -qE "^Sound output (loads|unavailable):" "$work/app.log" && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+module_line=$(grep -E "^Sound output (loads|unavailable):" "$work/app.log" || true)
+if [ "$module_line" = "Sound output loads: $unpacked/usr/lib/lerchruf/lerchruf-sound-output.so" ]; then
+    pass "the unpacked program loads its packaged sound output module"
+else
+    fail "the unpacked program does not load its packaged sound output module: ${module_line:-(no line)}"
 fi
 kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true

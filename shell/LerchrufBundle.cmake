@@ -1,5 +1,6 @@
 # How `lerchruf` is packaged: a macOS application bundle, or a Linux install layout
 #   bin/lerchruf
+#   lib/lerchruf/lerchruf-sound-output.so  (the audio output, loaded on demand: sound/output)
 #   share/lerchruf/helpers/           (the wake helper's files: cmake/LerchrufHelperFiles.cmake)
 #   share/applications/com.hornwache.clock.desktop
 #   share/icons/hicolor/<size>/apps/com.hornwache.clock.png
@@ -46,14 +47,27 @@ if(APPLE)
         endif()
     endforeach()
 
+    # The sound output module, which the app loads while a sound is prepared or plays, is a
+    # plug-in of the bundle: Contents/PlugIns, where the app looks for it (shell/ResourceLocation.h).
+    set(bundle_sound_output Contents/PlugIns/$<TARGET_FILE_NAME:lerchruf_sound_output>)
+    add_custom_command(TARGET lerchruf POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_BUNDLE_DIR:lerchruf>/Contents/PlugIns
+        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:lerchruf_sound_output> $<TARGET_BUNDLE_DIR:lerchruf>/${bundle_sound_output}
+        VERBATIM)
+
     if(LERCHRUF_MACOS_DEPLOY)
         find_program(LERCHRUF_MACDEPLOYQT macdeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" REQUIRED)
         find_program(LERCHRUF_CODESIGN codesign REQUIRED)
         set(bundle $<TARGET_BUNDLE_DIR:lerchruf>)
         add_custom_command(TARGET lerchruf POST_BUILD
-            COMMAND ${LERCHRUF_MACDEPLOYQT} ${bundle} -executable=${bundle}/${bundle_program} -verbose=1
-            # Inner code first: the daemon, then the bundle with the frameworks and plug-ins in it.
+            # The app itself links no Qt Multimedia: macdeployqt learns of it (and deploys it with its
+            # multimedia plug-ins, and points the module at the bundle's copy) through the module.
+            COMMAND ${LERCHRUF_MACDEPLOYQT} ${bundle} -executable=${bundle}/${bundle_program}
+                -executable=${bundle}/${bundle_sound_output} -verbose=1
+            # Inner code first: the daemon and the sound output module, then the bundle with the
+            # frameworks and plug-ins in it.
             COMMAND ${LERCHRUF_CODESIGN} --force --sign - ${bundle}/${bundle_program}
+            COMMAND ${LERCHRUF_CODESIGN} --force --sign - ${bundle}/${bundle_sound_output}
             COMMAND ${LERCHRUF_CODESIGN} --force --deep --sign - ${bundle}
             COMMAND ${LERCHRUF_CODESIGN} --verify --deep --strict ${bundle}
             VERBATIM)

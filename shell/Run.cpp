@@ -21,10 +21,12 @@
 #include "shell/menu/MenuBarHolder.h"
 #include "shell/menu/MenuLanguage.h"
 #include "sound/AudioPlayer.h"
+#include "sound/OutputModule.h"
 #include "ui/startup/Interface.h"
 #include "ui/startup/SettingsBinding.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -105,7 +107,7 @@ int run()
     // 4. The interface's modules in their fixed order.
     const std::unique_ptr<KeyValueStore> keyValueStore = KeyValueStore::openDefault();
     Storage storage(*keyValueStore);
-    AudioPlayer audio(clock);
+    AudioPlayer audio(clock, locateSoundOutputModule());
     AlarmManager alarms(storage, clock);
     PreferenceStore preferences(*keyValueStore);
     I18n i18n(&preferences, &caller, systemPreferredLanguages());
@@ -134,7 +136,24 @@ int run()
     // 5. The window, then the interface's start-up once the event loop runs.
     window.show();
     QTimer::singleShot(0, &interface, [&interface] { interface.init(); });
+    // The sound output is loaded only when a sound is needed, so whether it can be is found out
+    // now, on a thread of its own (loading it takes a while), and said at once: never first at a
+    // ring. Without it alarms ring on screen only.
+    const std::unique_ptr<QThread> soundCheck(QThread::create([&interface, path = locateSoundOutputModule()] {
+        const Result<> loadable = OutputModule::check(path);
+        if (loadable) {
+            qCInfo(lcStartupSound).noquote() << "Sound output loads:" << path;
+            return;
+        }
+        qCWarning(lcShell).noquote() << "Sound output unavailable:" << loadable.error()
+                                     << "- alarms ring on screen only, without sound";
+        QMetaObject::invokeMethod(
+            &interface, [&interface] { interface.showSoundUnavailable(); }, Qt::QueuedConnection);
+    }));
+    soundCheck->setObjectName(u"Sound output check"_s);
+    soundCheck->start();
     const int status = app.exec();
+    soundCheck->wait();
     // A quit through the program itself: pending snoozes go with it. A kill, a crash or a power
     // cut never gets here, and the next start finds them in the store.
     engine.dropPendingSnoozes();

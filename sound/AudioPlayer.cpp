@@ -1,7 +1,8 @@
 #include "sound/AudioPlayer.h"
 
+#include "sound/OutputModule.h"
 #include "sound/RendererDevice.h"
-#include "sound/SinkFeeder.h"
+#include "sound/SoundLog.h"
 #include "sound/SoundTable.h"
 
 #include <algorithm>
@@ -35,23 +36,29 @@ template<typename Fn> auto runOn(QObject* object, Fn fn)
 }
 } // namespace
 
-AudioPlayer::AudioPlayer(Clock& clock, QObject* parent)
-    : AudioPlayer(clock, std::random_device {}(), parent)
+AudioPlayer::AudioPlayer(Clock& clock, const QString& outputModule, QObject* parent)
+    : AudioPlayer(clock, outputModule, std::random_device {}(), parent)
 { }
 
-AudioPlayer::AudioPlayer(Clock& clock, std::uint64_t randomSeed, QObject* parent)
+AudioPlayer::AudioPlayer(Clock& clock, const QString& outputModule, std::uint64_t randomSeed, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
     , m_source(new RendererDevice(randomSeed, this))
+    , m_onOutputThread(std::make_unique<QObject>())
+    , m_module(std::make_unique<OutputModule>(outputModule))
 {
     m_thread.setObjectName(u"Sound output"_s);
+    m_onOutputThread->moveToThread(&m_thread);
 }
 
 AudioPlayer::~AudioPlayer()
 {
     endPreparation();
     cancelTimers();
-    closeOutput();
+    if (m_unload != 0)
+        m_clock.cancel(std::exchange(m_unload, 0));
+    dropOutput();
+    m_module->unload();
 }
 
 void AudioPlayer::playAlarm(const QString& soundId, const AlarmPlayOptions& options)
@@ -64,7 +71,7 @@ void AudioPlayer::playAlarm(const QString& soundId, const AlarmPlayOptions& opti
     endPreparation();
     silence();
     if (!running)
-        closeOutput();
+        dropOutput(); // the module stays for the output opened next
     m_source->withRenderer([&](ToneRenderer& renderer) { renderer.playAlarm(sound, fade); });
     m_playing = true;
     if (!running || !feedNow())
@@ -77,7 +84,7 @@ void AudioPlayer::preview(const QString& soundId)
     const bool running = m_prepared && hasOpenOutput();
     silence();
     if (!running)
-        closeOutput();
+        dropOutput(); // the module stays for the output opened next
     const SoundDefinition& sound = soundFor(soundId);
     m_source->withRenderer([&](ToneRenderer& renderer) { renderer.preview(sound); });
     m_playing = true;
@@ -129,8 +136,8 @@ void AudioPlayer::endPreparation()
 void AudioPlayer::silence()
 {
     m_playing = false;
-    if (m_feeder)
-        m_feeder->setPlaying(false);
+    if (m_output)
+        m_output->setPlaying(false);
     cancelTimers();
     m_source->withRenderer([](ToneRenderer& renderer) { renderer.stop(); });
 }
@@ -150,7 +157,7 @@ void AudioPlayer::endPreview()
     // The renderer has ended the preview on its own sample clock; the output still holds what was
     // rendered ahead, so it is closed once that has played.
     m_playing = false;
-    if (!m_feeder) {
+    if (!m_output) {
         m_source->withRenderer([](ToneRenderer& renderer) { renderer.stop(); });
         return;
     }
@@ -170,49 +177,96 @@ void AudioPlayer::cancelTimers()
         m_clock.cancel(std::exchange(m_drain, 0));
 }
 
+bool AudioPlayer::hasOutputModule() const
+{
+    return m_module->isLoaded();
+}
+
 void AudioPlayer::openOutput()
 {
-    closeOutput();
+    dropOutput();
+    if (m_unload != 0)
+        m_clock.cancel(std::exchange(m_unload, 0));
+    if (const Result<> loaded = m_module->load(); !loaded) {
+        qCWarning(lcSound).noquote() << "Audio output unavailable:" << loaded.error();
+        return;
+    }
     m_thread.start();
-    auto feeder = std::make_unique<SinkFeeder>(*m_source);
-    feeder->setPlaying(m_playing);
-    feeder->moveToThread(&m_thread);
-    SinkFeeder* const output = feeder.get();
-    if (!runOn(output, [output] { return output->open(); })) {
+    // A loss is told on the output thread; it closes only the output it was told for.
+    SoundOutputSetup setup {m_source, [this, opened = m_outputsOpened + 1] {
+                                QMetaObject::invokeMethod(
+                                    this,
+                                    [this, opened] {
+                                        if (opened == m_outputsOpened)
+                                            closeOutput();
+                                    },
+                                    Qt::QueuedConnection);
+                            }};
+    const bool playing = m_playing;
+    OutputModule& module = *m_module;
+    SoundOutput* const output = runOn(m_onOutputThread.get(), [&]() -> SoundOutput* {
+        SoundOutput* made = module.make(setup);
+        if (!made)
+            return nullptr;
+        made->setPlaying(playing);
+        if (made->open())
+            return made;
+        delete made;
+        return nullptr;
+    });
+    if (!output) {
         m_thread.quit();
         m_thread.wait();
-        return; // the feeder is destroyed here, its thread finished
+        // The output, if one was made, is destroyed and its thread finished. Nothing plays that the
+        // server could still be answering for (see the header), so the module goes at once.
+        m_module->unload();
+        return;
     }
     ++m_outputsOpened;
-    m_outputBufferMs = runOn(output, [output] { return output->bufferMs(); });
-    // A loss is told from the output thread; it closes only the output it was told for.
-    connect(output, &SinkFeeder::lost, this, [this, opened = m_outputsOpened] {
-        if (opened == m_outputsOpened)
-            closeOutput();
-    });
-    m_feeder = std::move(feeder);
+    m_output = output;
+    m_outputBufferMs = runOn(m_onOutputThread.get(), [output] { return output->bufferMs(); });
 }
 
 bool AudioPlayer::feedNow()
 {
-    if (!m_feeder)
+    if (!m_output)
         return false;
-    m_feeder->setPlaying(m_playing);
-    SinkFeeder* const output = m_feeder.get();
-    return runOn(output, [output] { return output->feedNow(); });
+    m_output->setPlaying(m_playing);
+    SoundOutput* const output = m_output;
+    return runOn(m_onOutputThread.get(), [output] { return output->feedNow(); });
 }
 
-void AudioPlayer::closeOutput()
+void AudioPlayer::dropOutput()
 {
-    if (!m_feeder)
+    if (!m_output)
         return;
-    SinkFeeder* const output = m_feeder.get();
-    runOn(output, [output] {
+    // Closed and destroyed on its own thread, where its sink and timers live.
+    SoundOutput* const output = std::exchange(m_output, nullptr);
+    runOn(m_onOutputThread.get(), [output] {
         output->close();
+        delete output;
         return true;
     });
     m_thread.quit();
     m_thread.wait();
-    m_feeder.reset(); // its thread has finished and its sink is gone
     m_outputBufferMs = 0;
+}
+
+void AudioPlayer::closeOutput()
+{
+    dropOutput();
+    unloadLater();
+}
+
+void AudioPlayer::unloadLater()
+{
+    if (m_unload != 0 || !m_module->isLoaded())
+        return;
+    m_unload = m_clock.callAfter(kUnloadAfterMs, [this] {
+        m_unload = 0;
+        // Nothing of the module is left: its output is destroyed and the output thread has finished
+        // (the thread's finishing also ran the deferred deletions the audio library posted there).
+        if (!m_output)
+            m_module->unload();
+    });
 }

@@ -12,13 +12,25 @@
 #include <cstdint>
 #include <memory>
 
+class OutputModule;
 class RendererDevice;
-class SinkFeeder;
+class SoundOutput;
 
 // The one player of the interface: alarm sounds for the engine, previews for the editor.
 //
+// The output comes from the sound output module (see SoundOutput, OutputModule), at the path given
+// to the constructor: the module is loaded when an output is first needed (a preparation ahead of a
+// ring, a ring, a preview) and unloaded kUnloadAfterMs after the last output closed (its thread has
+// finished then), unless another has opened meanwhile, so that the audio library and its threads
+// leave the process while nothing is prepared or playing. The wait lets the sound server's answers
+// to the closing arrive and be handled first: unloaded at once after a close, the audio library's
+// teardown (Qt 6.4 on PulseAudio) met its own server thread still handling them, and aborted or hung
+// the process in roughly one of several hundred unloads. A module that cannot be loaded is said as
+// an output that cannot be opened (below). The player's destruction (at quit) unloads at once, as
+// the process's own exit always did.
+//
 // Threads: the player's methods run on the interface thread. While an output is open, a thread of
-// its own (the output thread) holds it and feeds it (SinkFeeder): it tops it up every 10 ms from
+// its own (the output thread) holds it and feeds it: it tops it up every 10 ms from
 // the renderer, up to its buffer (about half a second) while a sound plays, and only to a primer of 2 ms of
 // silence while it is silent. The interface thread reaches the output thread only through blocking
 // calls that open, feed or close the output, so each of the player's methods has done its part on
@@ -54,10 +66,13 @@ public:
         bool operator==(const SoundEntry&) const = default;
     };
 
-    explicit AudioPlayer(Clock& clock, QObject* parent = nullptr);
+    // outputModule: the path of the sound output module's file.
+    AudioPlayer(Clock& clock, const QString& outputModule, QObject* parent = nullptr);
     // randomSeed fixes the notes of the random patterns (for measurements).
-    AudioPlayer(Clock& clock, std::uint64_t randomSeed, QObject* parent = nullptr);
+    AudioPlayer(Clock& clock, const QString& outputModule, std::uint64_t randomSeed, QObject* parent = nullptr);
     ~AudioPlayer() override;
+
+    static constexpr qint64 kUnloadAfterMs = 1000;
 
     void playAlarm(const QString& soundId, const AlarmPlayOptions& options) override;
     void stop() override;
@@ -77,7 +92,9 @@ public:
     // The source the output pulls from. While no output is open, nothing else reads it, so
     // measurements may render from it directly.
     RendererDevice& source() { return *m_source; }
-    bool hasOpenOutput() const { return m_feeder != nullptr; }
+    bool hasOpenOutput() const { return m_output != nullptr; }
+    // Whether the sound output module is loaded.
+    bool hasOutputModule() const;
     // How many outputs were opened so far (a prepared output that plays the ring counts once).
     int outputsOpened() const { return m_outputsOpened; }
     // What the open output holds at most, as a duration; 0 while none is open.
@@ -90,7 +107,11 @@ private:
     // Starts the sound in the open output: a whole buffer is written before this returns. Answers
     // false when the output was lost meanwhile.
     bool feedNow();
+    // Closes the output and ends its thread; the module stays loaded.
+    void dropOutput();
+    // Closes the output, ends its thread and unloads the module after kUnloadAfterMs.
     void closeOutput();
+    void unloadLater();
     void endPreparation();
     void silence();
     void endPreview();
@@ -99,7 +120,10 @@ private:
     Clock& m_clock;
     RendererDevice* m_source;
     QThread m_thread; // the output thread
-    std::unique_ptr<SinkFeeder> m_feeder; // lives on m_thread while an output is open
+    // Lives on the output thread: what the blocking calls into the output run on.
+    std::unique_ptr<QObject> m_onOutputThread;
+    std::unique_ptr<OutputModule> m_module;
+    SoundOutput* m_output = nullptr; // made, used and destroyed on m_thread while open
     qint64 m_outputBufferMs = 0;
     int m_outputsOpened = 0;
     bool m_playing = false;
@@ -107,4 +131,5 @@ private:
     Clock::TimerId m_prepareEnd = 0;
     Clock::TimerId m_previewEnd = 0;
     Clock::TimerId m_drain = 0;
+    Clock::TimerId m_unload = 0;
 };

@@ -256,7 +256,7 @@ int ringPlayerAlone(int argc, char** argv)
         QObject::connect(input, &QIODevice::readyRead, drain);
 
         SystemClock clock;
-        AudioPlayer player(clock, kSeed);
+        AudioPlayer player(clock, QStringLiteral(LERCHRUF_SOUND_OUTPUT_MODULE), kSeed);
         player.prepareOutput(10'000);
         spin(500);
         player.playAlarm(u"classic-alarm"_s, AlarmPlayOptions {1.0, 1.0, 0.0});

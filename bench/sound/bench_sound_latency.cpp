@@ -87,7 +87,7 @@ bool measure(const QAudioDevice& monitor, qint64 fragmentUs)
     spin(500);
 
     SystemClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, QStringLiteral(LERCHRUF_SOUND_OUTPUT_MODULE));
     const auto renderedSamples
         = [&] { return player.source().withRenderer([](ToneRenderer& renderer) { return renderer.sampleClock(); }); };
 

@@ -3,6 +3,8 @@
 #include "tests/support/ProgramConsole.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,7 +27,7 @@ QJsonObject everyDayAlarm(const QString& id, const QTime& time)
 } // namespace
 
 void startApp(QProcess& app, const QString& configHome, const QString& loggingRules = {},
-    const QString& platform = u"offscreen"_s)
+    const QString& platform = u"offscreen"_s, const QString& program = QStringLiteral(LERCHRUF_EXECUTABLE))
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, configHome);
@@ -37,7 +39,7 @@ void startApp(QProcess& app, const QString& configHome, const QString& loggingRu
         environment.insert(u"QT_LOGGING_RULES"_s, loggingRules);
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral(LERCHRUF_EXECUTABLE), {});
+    app.start(program, {});
 }
 
 class TestApp : public QObject
@@ -66,6 +68,62 @@ private slots:
         const QByteArray console = readConsoleUntil(app, "Triggering alarm: Wake up", 20000);
         app.kill();
         app.waitForFinished();
+        QVERIFY2(console.contains("Triggering alarm: Wake up at second:"), console.constData());
+    }
+
+    void aBrokenSoundOutputIsSaidAndAlarmsStillRing_data()
+    {
+        QTest::addColumn<QString>("module"); // what lies at the module's place: nothing, or a copy of this
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("missing") << QString() << QByteArray("no sound output module at");
+        QTest::newRow("not a library") << QStringLiteral(LERCHRUF_EXECUTABLE ".txt")
+                                       << QByteArray("the sound output module cannot be loaded");
+        QTest::newRow("no factory") << QStringLiteral(LERCHRUF_NO_FACTORY_MODULE)
+                                    << QByteArray("the sound output module has no lerchrufSoundOutputV1");
+    }
+
+    void aBrokenSoundOutputIsSaidAndAlarmsStillRing()
+    {
+        QFETCH(QString, module);
+        QFETCH(QByteArray, reason);
+        // An installation of its own: <prefix>/bin/lerchruf, and the module's place beside it.
+        QTemporaryDir prefix;
+        QVERIFY(prefix.isValid());
+        QVERIFY(QDir(prefix.path()).mkpath(u"bin"_s));
+        QVERIFY(QDir(prefix.path()).mkpath(u"lib/lerchruf"_s));
+        const QString program = prefix.filePath(u"bin/lerchruf"_s);
+        QVERIFY(QFile::copy(QStringLiteral(LERCHRUF_EXECUTABLE), program));
+        const QString place = prefix.filePath(u"lib/lerchruf/"_s + QStringLiteral(LERCHRUF_SOUND_OUTPUT_FILE));
+        if (module.endsWith(u".txt"_s)) {
+            QFile text(place);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            QVERIFY(text.write("not a library\n") > 0);
+        } else if (!module.isEmpty()) {
+            QVERIFY(QFile::copy(module, place));
+        }
+
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        {
+            KeyValueStore store(config.filePath(u"feinkram/Lerchruf.conf"_s));
+            const QTime now = QTime::currentTime();
+            const QJsonArray alarms {
+                everyDayAlarm(u"alarm-now"_s, now), everyDayAlarm(u"alarm-next"_s, now.addSecs(60))};
+            QVERIFY(store.setValue(settingsFileKey(AlarmManager::kStorageKey),
+                QString::fromUtf8(QJsonDocument(alarms).toJson(QJsonDocument::Compact))));
+        }
+        QProcess app;
+        startApp(app, config.path(), {}, u"offscreen"_s, program);
+        QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
+        // Both, in either order: the alarm of this minute rings at the start-up's first tick, while
+        // the check still runs on its own thread.
+        const QByteArray said = QByteArray("Sound output unavailable: ") + reason;
+        QByteArray console = readConsoleUntil(app, "Triggering alarm: Wake up", 20000);
+        if (!console.contains(said))
+            console += readConsoleUntil(app, said, 10000);
+        app.kill();
+        app.waitForFinished();
+        QVERIFY2(console.contains(said), console.constData());
         QVERIFY2(console.contains("Triggering alarm: Wake up at second:"), console.constData());
     }
 

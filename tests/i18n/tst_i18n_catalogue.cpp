@@ -81,6 +81,8 @@ void TestI18nCatalogue::everyKeyInBothLanguages()
     expected << u"skipNext"_s << u"skipsRing"_s;
     // The power section's "Start at login" switch.
     expected << u"startAtLogin"_s;
+    // The window's message at start when the sound output of the installation cannot be loaded.
+    expected << u"soundUnavailable"_s;
     for (const QString& day : {u"so"_s, u"mo"_s, u"di"_s, u"mi"_s, u"do"_s, u"fr"_s, u"sa"_s})
         expected << u"weekdays.abbr."_s + day;
     expected.sort();

@@ -27,6 +27,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The build tree's sound output module.
+const QString kModule = QStringLiteral(LERCHRUF_SOUND_OUTPUT_MODULE);
 constexpr int kRate = 48000;
 
 // Records the sink's monitor as mono floats while it lives.
@@ -166,7 +168,7 @@ void TstAudioOutput::gentleRiseReachesTheDevice()
     MonitorRecorder recorder(m_monitor);
     QVERIFY(recorder.recording());
     SystemClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, kModule);
     player.playAlarm(u"gentle-rise"_s, AlarmPlayOptions {1.0, 1.0, 0.0});
     QVERIFY(player.hasOpenOutput());
     const double candidates[] {262, 330, 392, 523};
@@ -183,7 +185,7 @@ void TstAudioOutput::previewEndsAndClosesItsOutput()
 {
     MonitorRecorder recorder(m_monitor);
     SystemClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, kModule);
     player.preview(u"classic-alarm"_s);
     QVERIFY(player.isPlaying());
     QVERIFY(player.hasOpenOutput());
@@ -200,7 +202,7 @@ void TstAudioOutput::preparedOutputPlaysTheAlarm()
     MonitorRecorder recorder(m_monitor);
     QVERIFY(recorder.recording());
     ManualClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, kModule);
     player.prepareOutput(60'000);
     QVERIFY(player.isOutputPrepared());
     QVERIFY(player.hasOpenOutput());
@@ -213,10 +215,14 @@ void TstAudioOutput::preparedOutputPlaysTheAlarm()
     QTRY_VERIFY_WITH_TIMEOUT(notesHeard(recorder.samples(), candidates).size() >= 4, 15000);
     QCOMPARE(notesHeard(recorder.samples(), candidates).first(4), QList<double>({262, 330, 392, 523}));
 
-    // The ring used up the preparation: its stop closes the output.
+    // The ring used up the preparation: its stop closes the output, and the module goes a moment
+    // later with the last timer.
     player.stop();
     QVERIFY(!player.hasOpenOutput());
     QVERIFY(!player.hasOutputThread());
+    QVERIFY(player.hasOutputModule());
+    clock.advance(AudioPlayer::kUnloadAfterMs);
+    QVERIFY(!player.hasOutputModule());
     QCOMPARE(clock.pendingTimers(), 0);
 }
 
@@ -232,7 +238,7 @@ void TstAudioOutput::preparationEnds()
     QFETCH(bool, released);
     QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
     ManualClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, kModule);
     player.prepareOutput(30'000);
     QCOMPARE(player.outputsOpened(), 1);
     QVERIFY(player.hasOutputThread());
@@ -251,6 +257,9 @@ void TstAudioOutput::preparationEnds()
     QVERIFY(!player.isOutputPrepared());
     QVERIFY(!player.hasOpenOutput());
     QVERIFY(!player.hasOutputThread());
+    QVERIFY(player.hasOutputModule());
+    clock.advance(AudioPlayer::kUnloadAfterMs);
+    QVERIFY(!player.hasOutputModule());
     QCOMPARE(clock.pendingTimers(), 0);
 }
 
@@ -259,7 +268,7 @@ void TstAudioOutput::stopAndPreviewKeepAPreparedOutput()
     QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
     MonitorRecorder recorder(m_monitor);
     ManualClock clock;
-    AudioPlayer player(clock);
+    AudioPlayer player(clock, kModule);
     player.prepareOutput(60'000);
     QCOMPARE(player.outputsOpened(), 1);
     player.stop();
@@ -295,7 +304,7 @@ void TstAudioOutput::ringGoesOnWhileTheInterfaceThreadIsBusy()
     MonitorRecorder recorder(m_monitor);
     QVERIFY(recorder.recording());
     SystemClock clock;
-    AudioPlayer player(clock, 1);
+    AudioPlayer player(clock, kModule, 1);
     player.prepareOutput(60'000);
     player.playAlarm(u"classic-alarm"_s, AlarmPlayOptions {1.0, 1.0, 0.0});
     // The thread that called playAlarm is held for 300 ms, as by a long first paint of the
@@ -315,7 +324,7 @@ void TstAudioOutput::outputThreadComesAndGoesWithTheOutput()
     // behind shows.
     QTest::failOnWarning(QRegularExpression(u"^Audio output"_s));
     ManualClock clock;
-    AudioPlayer player(clock, 1);
+    AudioPlayer player(clock, kModule, 1);
     constexpr int kRounds = 100;
     for (int round = 0; round < kRounds; ++round) {
         player.prepareOutput(60'000);

@@ -17,6 +17,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// The build tree's sound output module.
+const QString kModule = QStringLiteral(LERCHRUF_SOUND_OUTPUT_MODULE);
 const QRegularExpression kUnavailable(u"^Audio output unavailable: "_s);
 
 // Renders from the player's source (no output pulls from it here) and returns the samples.
@@ -64,7 +66,7 @@ void TstAudioPlayer::initTestCase()
 
 void TstAudioPlayer::withoutOutputWarnsAndKeepsPlaying()
 {
-    AudioPlayer player(m_clock, 1);
+    AudioPlayer player(m_clock, kModule, 1);
     QTest::ignoreMessage(QtWarningMsg, kUnavailable);
     player.playAlarm(u"rooster"_s, {});
     QVERIFY(player.isPlaying());
@@ -84,7 +86,7 @@ void TstAudioPlayer::withoutOutputWarnsAndKeepsPlaying()
 void TstAudioPlayer::stopWhenIdleChangesNothing()
 {
     QTest::failOnWarning(QRegularExpression(u"."_s));
-    AudioPlayer player(m_clock, 1);
+    AudioPlayer player(m_clock, kModule, 1);
     player.stop();
     player.stop();
     QVERIFY(!player.isPlaying());
@@ -94,7 +96,7 @@ void TstAudioPlayer::stopWhenIdleChangesNothing()
 
 void TstAudioPlayer::preparationWithoutOutput()
 {
-    AudioPlayer player(m_clock, 1);
+    AudioPlayer player(m_clock, kModule, 1);
     QTest::ignoreMessage(QtWarningMsg, kUnavailable);
     player.prepareOutput(1000);
     QVERIFY(player.isOutputPrepared());
@@ -129,7 +131,7 @@ void TstAudioPlayer::previewEndsOnTime()
 {
     QFETCH(QString, id);
     QFETCH(int, endMs);
-    AudioPlayer player(m_clock, 1);
+    AudioPlayer player(m_clock, kModule, 1);
     QTest::ignoreMessage(QtWarningMsg, kUnavailable);
     player.preview(id);
     QVERIFY(player.isPlaying());
@@ -152,7 +154,7 @@ void TstAudioPlayer::replacedPreviewStopsNothingLater()
 {
     QFETCH(bool, byAlarm);
     QFETCH(int, stillPlayingUntilMs);
-    AudioPlayer player(m_clock, 1);
+    AudioPlayer player(m_clock, kModule, 1);
     QTest::ignoreMessage(QtWarningMsg, kUnavailable);
     player.preview(u"harp"_s);
     m_clock.advance(600);
@@ -185,7 +187,7 @@ void TstAudioPlayer::options()
 {
     QFETCH(AlarmPlayOptions, options);
     QFETCH(QList<double>, gains);
-    AudioPlayer player(m_clock, 1);
+    AudioPlayer player(m_clock, kModule, 1);
     QTest::ignoreMessage(QtWarningMsg, kUnavailable);
     player.playAlarm(u"soft-piano"_s, options);
     QVERIFY(qAbs(gainOf(player) - gains[0]) < 1e-6);
@@ -206,7 +208,7 @@ void TstAudioPlayer::unknownIdPlaysGentleRise_data()
 void TstAudioPlayer::unknownIdPlaysGentleRise()
 {
     QFETCH(QString, id);
-    AudioPlayer player(m_clock, 1);
+    AudioPlayer player(m_clock, kModule, 1);
     QTest::ignoreMessage(QtWarningMsg, kUnavailable);
     player.playAlarm(id, AlarmPlayOptions {1.0, 1.0, 0.0});
     const auto out = renderFrom(player, 2.0);
@@ -220,7 +222,7 @@ void TstAudioPlayer::unknownIdPlaysGentleRise()
 
 void TstAudioPlayer::availableSounds()
 {
-    AudioPlayer player(m_clock, 1);
+    AudioPlayer player(m_clock, kModule, 1);
     const QList<AudioPlayer::SoundEntry> expected {
         {u"gentle-rise"_s, u"🌅 Gentle Rise"_s},
         {u"morning-birds"_s, u"🐦 Morning Birds"_s},

@@ -206,6 +206,11 @@ QRegion Interface::visibleShape() const
     return QRegion(m_face->geometry());
 }
 
+void Interface::showSoundUnavailable()
+{
+    m_message->open(translateOrKey(m_translate, u"soundUnavailable"_s));
+}
+
 void Interface::updateNextAlarm()
 {
     const NextAlarmStatus status = nextAlarmStatus(m_alarms.getNextAlarm(), m_clock.now(), m_translate);

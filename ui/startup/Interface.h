@@ -85,6 +85,10 @@ public:
     // half's own texts.
     void onLanguageChanged();
 
+    // Says in the window's message that alarms ring on screen only, without sound: the sound
+    // output of this installation cannot be loaded (`soundUnavailable`). The engine rings as ever.
+    void showSoundUnavailable();
+
     // Sets the status line from the next alarm (`updateNextAlarm`).
     void updateNextAlarm();
 

@@ -1,7 +1,6 @@
-#include "sound/SinkFeeder.h"
+#include "sound/output/SinkFeeder.h"
 
-#include "sound/RendererDevice.h"
-#include "sound/SoundLog.h"
+#include "sound/output/OutputLog.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
@@ -42,10 +41,10 @@ QString errorText(QAudio::Error error)
     return u"unknown error"_s;
 }
 
-QAudioFormat outputFormat(const QAudioDevice& device)
+QAudioFormat outputFormat(const QAudioDevice& device, int sampleRate)
 {
     QAudioFormat format;
-    format.setSampleRate(ToneRenderer::kDefaultSampleRate);
+    format.setSampleRate(sampleRate);
     format.setChannelCount(1);
     for (const auto sampleFormat : {QAudioFormat::Float, QAudioFormat::Int16}) {
         format.setSampleFormat(sampleFormat);
@@ -54,10 +53,36 @@ QAudioFormat outputFormat(const QAudioDevice& device)
     }
     return {};
 }
+
+// The renderer's description of the bytes the sink takes.
+SampleLayout layoutOf(const QAudioFormat& format)
+{
+    SampleLayout layout;
+    layout.sampleRate = format.sampleRate();
+    layout.channelCount = format.channelCount();
+    switch (format.sampleFormat()) {
+    case QAudioFormat::UInt8:
+        layout.encoding = SampleLayout::Encoding::UInt8;
+        break;
+    case QAudioFormat::Int16:
+        layout.encoding = SampleLayout::Encoding::Int16;
+        break;
+    case QAudioFormat::Int32:
+        layout.encoding = SampleLayout::Encoding::Int32;
+        break;
+    case QAudioFormat::Float:
+    case QAudioFormat::Unknown:
+    case QAudioFormat::NSampleFormats:
+        layout.encoding = SampleLayout::Encoding::Float;
+        break;
+    }
+    return layout;
+}
 } // namespace
 
-SinkFeeder::SinkFeeder(RendererDevice& source)
+SinkFeeder::SinkFeeder(SampleSource& source, std::function<void()> lost)
     : m_source(source)
+    , m_lost(std::move(lost))
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kFeedIntervalMs);
@@ -74,29 +99,30 @@ bool SinkFeeder::open()
     close();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        qCWarning(lcSound).noquote() << "Audio output unavailable:" << u"no audio output device"_s;
+        qCWarning(lcSoundOutput).noquote() << "Audio output unavailable:" << u"no audio output device"_s;
         return false;
     }
-    const QAudioFormat format = outputFormat(device);
+    const QAudioFormat format = outputFormat(device, m_source.sampleRate());
     if (!format.isValid()) {
-        qCWarning(lcSound).noquote() << "Audio output unavailable:" << u"no supported sample format on"_s
-                                     << device.description();
+        qCWarning(lcSoundOutput).noquote()
+            << "Audio output unavailable:" << u"no supported sample format on"_s << device.description();
         return false;
     }
-    m_source.setOutputFormat(format);
+    m_source.setOutputLayout(layoutOf(format));
     m_sink = std::make_unique<QAudioSink>(device, format);
     m_sink->setBufferSize(format.bytesForDuration(kOutputBufferUs));
     connect(m_sink.get(), &QAudioSink::stateChanged, this, [this, sink = m_sink.get()] {
         if (sink == m_sink.get() && sink->error() == QAudio::FatalError) {
-            qCWarning(lcSound).noquote() << "Audio output failed:" << errorText(sink->error());
+            qCWarning(lcSoundOutput).noquote() << "Audio output failed:" << errorText(sink->error());
             m_timer.stop();
             m_output = nullptr;
-            emit lost();
+            if (m_lost)
+                m_lost();
         }
     });
     m_output = m_sink->start();
     if (!m_output || m_sink->error() != QAudio::NoError) {
-        qCWarning(lcSound).noquote() << "Audio output unavailable:" << errorText(m_sink->error());
+        qCWarning(lcSoundOutput).noquote() << "Audio output unavailable:" << errorText(m_sink->error());
         close();
         return false;
     }
@@ -125,7 +151,7 @@ bool SinkFeeder::feedNow()
         return true;
     if (m_buffer.size() < wanted)
         m_buffer.resize(wanted);
-    const qint64 rendered = m_source.read(m_buffer.data(), wanted);
+    const qint64 rendered = m_source.readSamples(m_buffer.data(), wanted);
     if (rendered > 0)
         m_output->write(m_buffer.constData(), rendered);
     return true;
