@@ -7,6 +7,9 @@ function(lerchruf_add_test name)
     cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test lerchruf_test_support ${ARG_LIBS} Lerchruf::defaults)
+    # A failing test is debugged in the sanitizer build (Debug); leaving debug information out of
+    # the optimised build's tests makes them build in about a third less time.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-g0>)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=lerchruf.*.debug=true"
