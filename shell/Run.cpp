@@ -107,7 +107,8 @@ int run()
     // 4. The interface's modules in their fixed order.
     const std::unique_ptr<KeyValueStore> keyValueStore = KeyValueStore::openDefault();
     Storage storage(*keyValueStore);
-    AudioPlayer audio(clock, locateSoundOutputModule());
+    const QString soundOutput = locateSoundOutputModule();
+    AudioPlayer audio(clock, soundOutput);
     AlarmManager alarms(storage, clock);
     PreferenceStore preferences(*keyValueStore);
     I18n i18n(&preferences, &caller, systemPreferredLanguages());
@@ -139,7 +140,7 @@ int run()
     // The sound output is loaded only when a sound is needed, so whether it can be is found out
     // now, on a thread of its own (loading it takes a while), and said at once: never first at a
     // ring. Without it alarms ring on screen only.
-    const std::unique_ptr<QThread> soundCheck(QThread::create([&interface, path = locateSoundOutputModule()] {
+    const std::unique_ptr<QThread> soundCheck(QThread::create([&interface, path = soundOutput] {
         const Result<> loadable = OutputModule::check(path);
         if (loadable) {
             qCInfo(lcStartupSound).noquote() << "Sound output loads:" << path;
