@@ -2,14 +2,13 @@
 #include "core/AlarmManager.h"
 #include "core/AlarmRecord.h"
 #include "core/NextAlarm.h"
-#include "core/Storage.h"
 #include "tests/core/CoreDoubles.h"
+#include "tests/support/AlarmCoreStack.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TimeZoneScope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -38,7 +37,7 @@ const char* kEveryDay = R"(["so","mo","di","mi","do","fr","sa"])";
 struct SkipFixture
 {
     SkipFixture(const QDateTime& start, const QString& alarmsJson)
-        : clock(start)
+        : core(start)
     {
         QVERIFY(manager.importAlarms(alarmsJson));
         AlarmEngine::HandOvers handOvers;
@@ -58,13 +57,10 @@ struct SkipFixture
         return wakeScheduleRequest(manager.getNextAlarm(), clock.now(), {}).value(u"nextWake"_s).toString(u"none"_s);
     }
 
-    QTemporaryDir dir;
-    KeyValueStore store {dir.filePath(u"Lerchruf.conf"_s)};
-    Storage storage {store};
-    ManualClock clock;
-    AlarmManager manager {storage, clock};
-    RecordingSound sound;
-    AlarmEngine engine {manager, sound, clock};
+    AlarmCoreStack core;
+    ManualClock& clock = core.clock;
+    AlarmManager& manager = *core.alarms;
+    AlarmEngine& engine = *core.engine;
     QStringList events;
 };
 
