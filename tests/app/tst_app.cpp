@@ -24,6 +24,18 @@ QJsonObject everyDayAlarm(const QString& id, const QTime& time)
         {u"sound"_s, u"gentle-rise"_s}, {u"snooze"_s, QJsonObject {{u"enabled"_s, true}, {u"duration"_s, 9}}}};
 }
 
+// Stores "Wake up" at this minute and the next in the settings file under `configHome` (the
+// platform's location under XDG_CONFIG_HOME, written as the program's store does): whichever
+// minute the program's first tick falls into rings.
+bool storeAlarmsOfThisAndTheNextMinute(const QString& configHome)
+{
+    KeyValueStore store(configHome + u"/feinkram/Lerchruf.conf"_s);
+    const QTime now = QTime::currentTime();
+    const QJsonArray alarms {everyDayAlarm(u"alarm-now"_s, now), everyDayAlarm(u"alarm-next"_s, now.addSecs(60))};
+    return store.setValue(settingsFileKey(AlarmManager::kStorageKey),
+        QString::fromUtf8(QJsonDocument(alarms).toJson(QJsonDocument::Compact)));
+}
+
 } // namespace
 
 void startApp(QProcess& app, const QString& configHome, const QString& loggingRules = {},
@@ -51,16 +63,7 @@ private slots:
     {
         QTemporaryDir config;
         QVERIFY(config.isValid());
-        {
-            // The platform's settings location under XDG_CONFIG_HOME, written as the app's store does.
-            KeyValueStore store(config.filePath(u"feinkram/Lerchruf.conf"_s));
-            const QTime now = QTime::currentTime();
-            // This minute and the next: whichever the first tick falls into rings.
-            const QJsonArray alarms {
-                everyDayAlarm(u"alarm-now"_s, now), everyDayAlarm(u"alarm-next"_s, now.addSecs(60))};
-            QVERIFY(store.setValue(settingsFileKey(AlarmManager::kStorageKey),
-                QString::fromUtf8(QJsonDocument(alarms).toJson(QJsonDocument::Compact))));
-        }
+        QVERIFY(storeAlarmsOfThisAndTheNextMinute(config.path()));
 
         QProcess app;
         startApp(app, config.path());
@@ -104,14 +107,7 @@ private slots:
 
         QTemporaryDir config;
         QVERIFY(config.isValid());
-        {
-            KeyValueStore store(config.filePath(u"feinkram/Lerchruf.conf"_s));
-            const QTime now = QTime::currentTime();
-            const QJsonArray alarms {
-                everyDayAlarm(u"alarm-now"_s, now), everyDayAlarm(u"alarm-next"_s, now.addSecs(60))};
-            QVERIFY(store.setValue(settingsFileKey(AlarmManager::kStorageKey),
-                QString::fromUtf8(QJsonDocument(alarms).toJson(QJsonDocument::Compact))));
-        }
+        QVERIFY(storeAlarmsOfThisAndTheNextMinute(config.path()));
         QProcess app;
         startApp(app, config.path(), {}, u"offscreen"_s, program);
         QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
