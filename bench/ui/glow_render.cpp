@@ -4,7 +4,7 @@
 // Usage: ui_glow_render [repetitions, default 20]   (run with QT_QPA_PLATFORM=offscreen)
 
 #include "ui/clock/ClockFaceView.h"
-#include "ui/style/Glow.h"
+#include "ui/style/GlowCache.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     face.grab();
-    std::printf("first paint of the clock face with an empty cache: %.1f ms (%d images)\n", timer.nsecsElapsed() / 1e6,
-        GlowCache::size());
+    std::printf("first paint of the clock face with an empty cache: %.1f ms (%d images in the cache, %.0f KB)\n",
+        timer.nsecsElapsed() / 1e6, GlowCache::size(), GlowCache::bytes() / 1024.0);
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "ui/style/DimEffect.h"
 #include "ui/style/FocusMark.h"
 #include "ui/style/Fonts.h"
-#include "ui/style/Glow.h"
+#include "ui/style/GlowCache.h"
 #include "ui/style/Marks.h"
 #include "ui/style/Palette.h"
 
@@ -136,7 +136,7 @@ const std::vector<Glow>& colonGlows()
     return glows;
 }
 
-const GlowSprite& colonSquare(qreal dpr)
+GlowCache::Sprite colonSquare(qreal dpr)
 {
     static const QPainterPath square = [] {
         QPainterPath path;
@@ -161,7 +161,7 @@ const std::vector<Glow>& pillGlows()
     return glows;
 }
 
-const GlowSprite& litPill(const QSizeF& size, qreal dpr)
+GlowCache::Sprite litPill(const QSizeF& size, qreal dpr)
 {
     const qreal radius = std::min<qreal>(25, size.height() / 2);
     QPainterPath shape;
@@ -546,7 +546,7 @@ QRect ClockFaceView::rectOf(const QWidget* control) const
 
 QRect ClockFaceView::digitExtent(const HollowLabel* digit) const
 {
-    return GlowCache::textExtentAt(
+    return glowingTextExtentAt(
         digit->text(), digitFont(), digitGlows(), devicePixelRatioF(), QRectF(rectOf(digit)).center());
 }
 
@@ -554,8 +554,8 @@ QRect ClockFaceView::colonExtent() const
 {
     const auto centres = colonSquareCentres(rectOf(m_colon));
     const qreal dpr = devicePixelRatioF();
-    return GlowCache::shapeExtentAt(kColonSquare, colonGlows(), dpr, centres[0])
-        | GlowCache::shapeExtentAt(kColonSquare, colonGlows(), dpr, centres[1]);
+    return glowingShapeExtentAt(kColonSquare, colonGlows(), dpr, centres[0])
+        | glowingShapeExtentAt(kColonSquare, colonGlows(), dpr, centres[1]);
 }
 
 QRect ClockFaceView::statusExtent() const
@@ -565,16 +565,26 @@ QRect ClockFaceView::statusExtent() const
         return bar; // the plain pill and the buttons lie inside the bar
     const QRect pill = rectOf(m_nextAlarm);
     return bar
-        | GlowCache::shapeExtentAt(
+        | glowingShapeExtentAt(
             QRectF(QPointF(0, 0), pill.size()), pillGlows(), devicePixelRatioF(), QRectF(pill).center());
 }
 
 const GlowSprite& ClockFaceView::digitSprite(size_t index, qreal dpr) const
 {
-    ShownSprite& shown = m_digitSprites[index];
+    ShownDigit& shown = m_digitSprites[index];
     const QString& text = m_digits[index]->text();
-    if (!shown.sprite || shown.text != text || shown.dpr != dpr)
-        shown = {text, dpr, &GlowCache::text(text, digitFont(), Palette::digitColor, digitGlows(), dpr)};
+    if (shown.sprite && shown.text == text && shown.dpr == dpr)
+        return *shown.sprite;
+    // The same digit in another place is the same image.
+    for (const ShownDigit& other : m_digitSprites) {
+        if (other.sprite && other.text == text && other.dpr == dpr) {
+            shown = other;
+            return *shown.sprite;
+        }
+    }
+    shown = {text, dpr,
+        std::make_shared<const GlowSprite>(renderGlowingText(
+            text, digitFont(), Palette::digitColor, digitGlows(), dpr, glowScaleFor(digitGlows(), dpr)))};
     return *shown.sprite;
 }
 
@@ -623,10 +633,10 @@ void ClockFaceView::paintWeekdays(QPainter& painter, const QRect& dirty)
         static const std::vector<Glow> none;
         if (lit < 1)
             GlowCache::text(item->text(), weekdayFont(), Palette::textDim, none, dpr)
-                .drawCentred(painter, QRectF(r).center(), 1 - lit);
+                ->drawCentred(painter, QRectF(r).center(), 1 - lit);
         if (lit > 0)
             GlowCache::text(item->text(), weekdayFont(), Palette::digitColor, markGlow(), dpr)
-                .drawCentred(painter, QRectF(r).center(), lit);
+                ->drawCentred(painter, QRectF(r).center(), lit);
     }
 }
 
@@ -641,9 +651,9 @@ void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty)
     }
 
     if (dirty.intersects(colonExtent())) {
-        const GlowSprite& square = colonSquare(dpr);
+        const GlowCache::Sprite square = colonSquare(dpr);
         for (const QPointF& centre : colonSquareCentres(rectOf(m_colon)))
-            square.drawCentred(painter, centre, m_colonDimmed ? 0.3 : 1.0);
+            square->drawCentred(painter, centre, m_colonDimmed ? 0.3 : 1.0);
     }
 
     if (Marks::has(m_ampm, "visible") && dirty.intersects(rectOf(m_ampm).adjusted(-20, -20, 20, 20))) {
@@ -659,10 +669,10 @@ void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty)
             static const std::vector<Glow> none;
             if (lit < 1)
                 GlowCache::text(mark->text(), indicatorFont(), Palette::textDim, none, dpr)
-                    .drawCentred(painter, r.center(), 1 - lit);
+                    ->drawCentred(painter, r.center(), 1 - lit);
             if (lit > 0)
                 GlowCache::text(mark->text(), indicatorFont(), Palette::digitColor, markGlow(), dpr)
-                    .drawCentred(painter, r.center(), lit);
+                    ->drawCentred(painter, r.center(), lit);
         }
     }
 }
@@ -685,7 +695,7 @@ void ClockFaceView::paintStatusLineBand(QPainter& painter)
     const bool lit = Marks::has(m_nextAlarm, "alarm-set");
     const qreal radius = std::min<qreal>(25, pill.height() / 2);
     if (lit) {
-        litPill(pill.size(), dpr).drawCentred(painter, pill.center());
+        litPill(pill.size(), dpr)->drawCentred(painter, pill.center());
     } else {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(33, 150, 243, 38));

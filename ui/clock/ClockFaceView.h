@@ -10,6 +10,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 class DimEffect;
 struct GlowSprite;
@@ -128,13 +129,15 @@ private:
     bool m_colonDimmed = false;
     QTimer m_colonTimer;
     QRect m_statusExtent; // as of the status line's last refresh
-    struct ShownSprite
+    // Each place's digit as shown, rendered here rather than in the glow cache: the four shown are
+    // drawn all day, the others not again for hours, and each is large.
+    struct ShownDigit
     {
         QString text;
         qreal dpr = 0;
-        const GlowSprite* sprite = nullptr; // owned by the glow cache, which keeps it for the process
+        std::shared_ptr<const GlowSprite> sprite;
     };
-    mutable std::array<ShownSprite, 4> m_digitSprites {};
+    mutable std::array<ShownDigit, 4> m_digitSprites {};
     QPixmap m_background;
     struct FittedText
     {

@@ -8,7 +8,7 @@
 #include "ui/style/DimEffect.h"
 #include "ui/style/FocusMark.h"
 #include "ui/style/Fonts.h"
-#include "ui/style/Glow.h"
+#include "ui/style/GlowCache.h"
 #include "ui/style/Marks.h"
 #include "ui/style/Palette.h"
 
@@ -359,17 +359,17 @@ QImage RingingClock::bodyPicture()
 QImage RingingClock::timePicture(QPoint& offset)
 {
     const qreal dpr = devicePixelRatioF();
-    const GlowSprite& sprite = GlowCache::text(m_time->text(), timeFont(), Palette::digitColor, timeGlow(), dpr);
+    const GlowCache::Sprite sprite = GlowCache::text(m_time->text(), timeFont(), Palette::digitColor, timeGlow(), dpr);
     const QPointF centre = QRectF(m_time->geometry()).center() - clockRect().topLeft();
     // A pixel of room on each side keeps the sprite's place within a pixel the same as in the picture.
-    const QRect area = sprite.extentAt(centre).adjusted(-1, -1, 1, 1);
+    const QRect area = sprite->extentAt(centre).adjusted(-1, -1, 1, 1);
     offset = area.topLeft();
     QImage picture((QSizeF(area.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(dpr);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.translate(-area.topLeft());
-    sprite.drawCentred(painter, centre);
+    sprite->drawCentred(painter, centre);
     painter.end();
     dimImage(picture, m_dimming);
     return picture;

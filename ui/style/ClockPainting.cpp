@@ -1,7 +1,7 @@
 #include "ui/style/ClockPainting.h"
 
 #include "ui/style/Fonts.h"
-#include "ui/style/Glow.h"
+#include "ui/style/GlowCache.h"
 #include "ui/style/Palette.h"
 
 #include <QLinearGradient>
@@ -112,7 +112,7 @@ QRectF paintTitleBar(QPainter& painter, const QRectF& bodyRect, const QString& t
         static const std::vector<Glow> shadow {{2, QColor(0, 0, 0, 128)}};
         const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         GlowCache::text(title, font, Qt::transparent, shadow, dpr)
-            .drawCentred(painter, textRect.center() + QPointF(0, 1));
+            ->drawCentred(painter, textRect.center() + QPointF(0, 1));
         painter.setFont(font);
         painter.setPen(QColor(0xe2, 0xe8, 0xf0));
         painter.drawText(textRect, Qt::AlignCenter, title);

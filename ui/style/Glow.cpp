@@ -1,8 +1,9 @@
 #include "ui/style/Glow.h"
 
+#include "ui/style/BandedPainting.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -94,33 +94,21 @@ private:
     std::vector<quint8> m_means; // the rounded mean of each possible sum
 };
 
-QString glowKey(const std::vector<Glow>& glows)
-{
-    QString key;
-    for (const Glow& glow : glows)
-        key += QString::number(glow.radius) + QLatin1Char('@') + glow.color.name(QColor::HexArgb) + QLatin1Char(';');
-    return key;
-}
-
-QString spriteKey(
-    const QString& text, const QFont& font, const QColor& color, const std::vector<Glow>& glows, qreal dpr)
-{
-    return u"text:"_s + text + QChar(0x1f) + font.key() + QChar(0x1f) + color.name(QColor::HexArgb) + QChar(0x1f)
-        + QString::number(dpr) + QChar(0x1f) + glowKey(glows);
-}
-
-// A sprite's image size and where the box lies in it: room for the blur on every side.
+// A sprite's image size and where the box lies in it: room for the blur on every side, rounded up to
+// whole pixels of the glow image.
 struct SpriteGeometry
 {
-    QSize pixels; // device pixels
+    QSize pixels; // device pixels, a multiple of glowScale each way
     QRectF textBox; // device-independent pixels within the image
 
-    SpriteGeometry(const QSizeF& box, const std::vector<Glow>& glows, qreal dpr)
+    SpriteGeometry(const QSizeF& box, const std::vector<Glow>& glows, qreal dpr, int glowScale)
     {
         qreal margin = 2;
         for (const Glow& glow : glows)
             margin = std::max(margin, glow.radius * 1.5 + 2);
-        pixels = (QSizeF(box.width() + 2 * margin, box.height() + 2 * margin) * dpr).toSize() + QSize(1, 1);
+        const QSize exact = (QSizeF(box.width() + 2 * margin, box.height() + 2 * margin) * dpr).toSize() + QSize(1, 1);
+        auto roundUp = [glowScale](int n) { return (n + glowScale - 1) / glowScale * glowScale; };
+        pixels = QSize(roundUp(exact.width()), roundUp(exact.height()));
         textBox = QRectF(QPointF(margin, margin), box);
     }
     QRect extentAt(QPointF centre, qreal dpr) const
@@ -129,99 +117,135 @@ struct SpriteGeometry
     }
 };
 
-QRectF textBox(const QString& text, const QFont& font)
+QRectF textBoxOf(const QString& text, const QFont& font)
 {
     const QFontMetricsF metrics(font);
     return QRectF(0, 0, std::max<qreal>(1, metrics.horizontalAdvance(text)), metrics.height());
 }
 
-// Renders `path` (whose box is `box`) filled with `color` over its glows, with room for the blur.
-GlowSprite renderSprite(
-    const QPainterPath& shapePath, const QRectF& box, const QColor& color, const std::vector<Glow>& glows, qreal dpr)
+// Lays `path` down on `painter` (whose device is `pixels` large) in `fill`, blurred by sigma
+// (device px). A translucent colour is filled opaque into a layer that is laid down at the colour's
+// alpha: the same pixels to a rounding step, and a fill that Qt's raster engine keeps on this thread
+// (see BandedPainting.h).
+void layDown(QPainter& painter, const QPainterPath& path, QSize pixels, qreal dpr, const QColor& fill, qreal sigma)
 {
-    const SpriteGeometry geometry(box.size(), glows, dpr);
+    if (fill.alpha() == 0)
+        return;
+    if (fill.alpha() == 255 && sigma <= 0) {
+        painter.fillPath(path, fill);
+        return;
+    }
+    // The path's coverage (filled opaque, so alpha is coverage), blurred, in the opaque colour.
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHint(QPainter::Antialiasing);
+        layerPainter.setTransform(painter.transform());
+        layerPainter.fillPath(path, Qt::black);
+    }
+    const int w = layer.width();
+    const int h = layer.height();
+    std::vector<quint8> mask(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(layer.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            mask[static_cast<size_t>(y) * w + x] = static_cast<quint8>(row[x] >> 24);
+    }
+    blurMask(mask, w, h, sigma);
+    std::array<quint32, 256> tinted {}; // the opaque colour at each coverage, premultiplied
+    for (int a = 0; a < 256; ++a)
+        tinted[static_cast<size_t>(a)] = qPremultiply(qRgba(fill.red(), fill.green(), fill.blue(), a));
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<quint32*>(layer.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = tinted[mask[static_cast<size_t>(y) * w + x]];
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(fill.alphaF());
+    painter.drawImage(QPointF(0, 0), layer);
+    painter.restore();
+}
+
+// Each scale x scale block of `image` (premultiplied, its size a multiple of scale) averaged into one
+// pixel: premultiplied values average to the colour the block shows.
+QImage shrunk(const QImage& image, int scale)
+{
+    QImage result(image.width() / scale, image.height() / scale, QImage::Format_ARGB32_Premultiplied);
+    const int area = scale * scale;
+    for (int y = 0; y < result.height(); ++y) {
+        auto* out = reinterpret_cast<quint32*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            std::array<int, 4> sums {};
+            for (int dy = 0; dy < scale; ++dy) {
+                const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y * scale + dy)) + x * scale;
+                for (int dx = 0; dx < scale; ++dx) {
+                    for (size_t c = 0; c < 4; ++c)
+                        sums[c] += static_cast<int>((in[dx] >> (8 * c)) & 0xff);
+                }
+            }
+            quint32 pixel = 0;
+            for (size_t c = 0; c < 4; ++c)
+                pixel |= static_cast<quint32>((sums[c] + area / 2) / area) << (8 * c);
+            out[x] = pixel;
+        }
+    }
+    return result;
+}
+
+// Renders `path` (whose box is `box`) filled with `color` over its glows, with room for the blur.
+GlowSprite renderSprite(const QPainterPath& shapePath, const QRectF& box, const QColor& color,
+    const std::vector<Glow>& glows, qreal dpr, int glowScale)
+{
+    glowScale = std::max(1, glowScale);
+    const SpriteGeometry geometry(box.size(), glows, dpr, glowScale);
     const qreal margin = geometry.textBox.left();
     const QSize pixels = geometry.pixels;
     const QPainterPath path = shapePath.translated(margin - box.left(), margin - box.top());
 
-    QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
-    result.setDevicePixelRatio(dpr);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
+    QImage glowsImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    glowsImage.setDevicePixelRatio(dpr);
+    glowsImage.fill(Qt::transparent);
+    QPainter painter(&glowsImage);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Lays the path down in `fill`, blurred by sigma (image px). A translucent colour is filled
-    // opaque into a layer that is laid down at the colour's alpha: the same pixels to a rounding
-    // step, and a fill that Qt's raster engine keeps on this thread (see BandedPainting.h).
-    auto layDown = [&](const QColor& fill, qreal sigma) {
-        if (fill.alpha() == 0)
-            return;
-        if (fill.alpha() == 255 && sigma <= 0) {
-            painter.fillPath(path, fill);
-            return;
-        }
-        // The path's coverage (filled opaque, so alpha is coverage), blurred, in the opaque colour.
-        QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(dpr);
-        layer.fill(Qt::transparent);
-        {
-            QPainter layerPainter(&layer);
-            layerPainter.setRenderHint(QPainter::Antialiasing);
-            layerPainter.fillPath(path, Qt::black);
-        }
-        const int w = layer.width();
-        const int h = layer.height();
-        std::vector<quint8> mask(static_cast<size_t>(w) * static_cast<size_t>(h));
-        for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const quint32*>(layer.constScanLine(y));
-            for (int x = 0; x < w; ++x)
-                mask[static_cast<size_t>(y) * w + x] = static_cast<quint8>(row[x] >> 24);
-        }
-        blurMask(mask, w, h, sigma);
-        std::array<quint32, 256> tinted {}; // the opaque colour at each coverage, premultiplied
-        for (int a = 0; a < 256; ++a)
-            tinted[static_cast<size_t>(a)] = qPremultiply(qRgba(fill.red(), fill.green(), fill.blue(), a));
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<quint32*>(layer.scanLine(y));
-            for (int x = 0; x < w; ++x)
-                row[x] = tinted[mask[static_cast<size_t>(y) * w + x]];
-        }
-        painter.setOpacity(fill.alphaF());
-        painter.drawImage(QPointF(0, 0), layer);
-        painter.setOpacity(1);
-    };
     // Later glows lie beneath earlier ones, as with stacked text shadows.
     for (auto it = glows.rbegin(); it != glows.rend(); ++it)
-        layDown(it->color, it->radius / 2 * dpr);
-    layDown(color, 0);
+        layDown(painter, path, pixels, dpr, it->color, it->radius / 2 * dpr);
+    GlowSprite sprite;
+    sprite.textBox = geometry.textBox;
+    sprite.glowScale = glowScale;
+    if (glowScale == 1) {
+        layDown(painter, path, pixels, dpr, color, 0);
+        painter.end();
+        sprite.image = glowsImage;
+        return sprite;
+    }
     painter.end();
-    return GlowSprite {result, geometry.textBox};
+    sprite.image = shrunk(glowsImage, glowScale);
+    sprite.image.setDevicePixelRatio(dpr / glowScale);
+    if (color.alpha() == 0)
+        return sprite;
+    // The sharp text in the device pixels it covers, a pixel of room for its antialiasing around.
+    const QRectF shapeBox = path.boundingRect();
+    const QRect covered = QRectF(shapeBox.topLeft() * dpr, shapeBox.size() * dpr).toAlignedRect().adjusted(-1, -1, 1, 1)
+        & QRect(QPoint(0, 0), pixels);
+    if (covered.isEmpty())
+        return sprite;
+    sprite.sharp = QImage(covered.size(), QImage::Format_ARGB32_Premultiplied);
+    sprite.sharp.setDevicePixelRatio(dpr);
+    sprite.sharp.fill(Qt::transparent);
+    sprite.sharpAt = QPointF(covered.topLeft()) / dpr;
+    QPainter sharpPainter(&sprite.sharp);
+    sharpPainter.setRenderHint(QPainter::Antialiasing);
+    // Whole device pixels away from the big image's origin: the same coverage to the last bit.
+    sharpPainter.translate(-sprite.sharpAt);
+    layDown(sharpPainter, path, covered.size(), dpr, color, 0);
+    return sprite;
 }
 
-QHash<QString, std::shared_ptr<GlowSprite>>& cache()
-{
-    static QHash<QString, std::shared_ptr<GlowSprite>> sprites;
-    return sprites;
-}
-
-} // namespace
-
-void GlowSprite::drawCentred(QPainter& painter, QPointF centre, qreal opacity) const
-{
-    const qreal previous = painter.opacity();
-    painter.setOpacity(previous * opacity);
-    painter.drawImage(centre - textBox.center(), image);
-    painter.setOpacity(previous);
-}
-
-QRect GlowSprite::extentAt(QPointF centre) const
-{
-    return QRectF(centre - textBox.center(), image.deviceIndependentSize()).toAlignedRect();
-}
-
-namespace GlowCache {
-
-namespace {
-// A colour emoji has no outline. Asking for the outline of a text with one (addText above) left the
+// A colour emoji has no outline. Asking for the outline of a text with one (addText below) left the
 // emoji out of the same text drawn sharp right after, so the first ringing title of a process read
 // "ALARM!" without its alarm clock. Drawn once in the colour emoji face itself, the emoji is there
 // again for every text.
@@ -250,54 +274,108 @@ void restoreColourEmoji(const QString& text, const QFont& font)
         painter.drawText(scratch.rect(), Qt::AlignCenter, text);
     }
 }
+
+// Where Qt's raster engine puts an image drawn unscaled at `position`: on whole device pixels. A
+// glow image scaled up is put exactly where asked, so it goes there too, to lie under its text as
+// in one image.
+QPointF onDevicePixels(const QPainter& painter, QPointF position)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale)
+        return position;
+    const QPointF device = toDevice.map(position);
+    return toDevice.inverted().map(QPointF(std::round(device.x()), std::round(device.y())));
+}
+
 } // namespace
 
-const GlowSprite& text(
-    const QString& text, const QFont& font, const QColor& color, const std::vector<Glow>& glows, qreal devicePixelRatio)
+void GlowSprite::drawCentred(QPainter& painter, QPointF centre, qreal opacity) const
 {
-    const QString key = spriteKey(text, font, color, glows, devicePixelRatio);
-    auto& sprites = cache();
-    auto it = sprites.find(key);
-    if (it == sprites.end()) {
-        const QRectF box = textBox(text, font);
-        QPainterPath path;
-        path.addText(QPointF(0, QFontMetricsF(font).ascent()), font, text);
-        restoreColourEmoji(text, font);
-        it = sprites.insert(key, std::make_shared<GlowSprite>(renderSprite(path, box, color, glows, devicePixelRatio)));
+    const QPointF topLeft = onDevicePixels(painter, centre - textBox.center());
+    const qreal previous = painter.opacity();
+    if (glowScale == 1) {
+        painter.setOpacity(previous * opacity);
+        painter.drawImage(topLeft, image);
+        painter.setOpacity(previous);
+        return;
     }
-    return *it.value();
+    if (opacity < 1) {
+        // Faded as one image: the text's own pixels must not darken the glow beneath twice.
+        const qreal dpr = image.devicePixelRatio() * glowScale;
+        QImage whole(image.size() * glowScale, QImage::Format_ARGB32_Premultiplied);
+        whole.setDevicePixelRatio(dpr);
+        whole.fill(Qt::transparent);
+        QPainter wholePainter(&whole);
+        drawCentred(wholePainter, textBox.center());
+        wholePainter.end();
+        painter.setOpacity(previous * opacity);
+        painter.drawImage(topLeft, whole);
+        painter.setOpacity(previous);
+        return;
+    }
+    // Scaled up smoothly, in bands: Qt's raster engine would hand a tall scaled image to its paint
+    // threads (see BandedPainting.h).
+    const QRectF place(topLeft, image.deviceIndependentSize());
+    QRect area = place.toAlignedRect();
+    if (painter.hasClipping())
+        area &= painter.clipBoundingRect().toAlignedRect();
+    BandedPainting::paintInBands(painter, area, [&] {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(place, image);
+    });
+    if (!sharp.isNull())
+        painter.drawImage(topLeft + sharpAt, sharp);
 }
 
-const GlowSprite& shape(const QString& key, const QPainterPath& path, const QColor& color,
-    const std::vector<Glow>& glows, qreal devicePixelRatio)
+QRect GlowSprite::extentAt(QPointF centre) const
 {
-    const QString fullKey = u"shape:"_s + key + QChar(0x1f) + color.name(QColor::HexArgb) + QChar(0x1f)
-        + QString::number(devicePixelRatio) + QChar(0x1f) + glowKey(glows);
-    auto& sprites = cache();
-    auto it = sprites.find(fullKey);
-    if (it == sprites.end())
-        it = sprites.insert(fullKey,
-            std::make_shared<GlowSprite>(renderSprite(path, path.boundingRect(), color, glows, devicePixelRatio)));
-    return *it.value();
+    return QRectF(centre - textBox.center(), image.deviceIndependentSize()).toAlignedRect();
 }
 
-QRect textExtentAt(
+qsizetype GlowSprite::bytes() const
+{
+    return image.sizeInBytes() + sharp.sizeInBytes();
+}
+
+int glowScaleFor(const std::vector<Glow>& glows, qreal devicePixelRatio)
+{
+    if (glows.empty())
+        return 1;
+    qreal narrowest = glows.front().radius;
+    for (const Glow& glow : glows)
+        narrowest = std::min(narrowest, glow.radius);
+    const qreal sigma = narrowest / 2 * devicePixelRatio;
+    return std::max(1, static_cast<int>(std::floor(sigma / kGlowPixelsPerSigma)));
+}
+
+GlowSprite renderGlowingText(const QString& text, const QFont& font, const QColor& color,
+    const std::vector<Glow>& glows, qreal devicePixelRatio, int glowScale)
+{
+    QPainterPath path;
+    path.addText(QPointF(0, QFontMetricsF(font).ascent()), font, text);
+    restoreColourEmoji(text, font);
+    return renderSprite(path, textBoxOf(text, font), color, glows, devicePixelRatio, glowScale);
+}
+
+GlowSprite renderGlowingShape(const QPainterPath& path, const QColor& color, const std::vector<Glow>& glows,
+    qreal devicePixelRatio, int glowScale)
+{
+    return renderSprite(path, path.boundingRect(), color, glows, devicePixelRatio, glowScale);
+}
+
+QRect glowingTextExtentAt(
     const QString& text, const QFont& font, const std::vector<Glow>& glows, qreal devicePixelRatio, QPointF centre)
 {
-    return SpriteGeometry(textBox(text, font).size(), glows, devicePixelRatio).extentAt(centre, devicePixelRatio);
+    return SpriteGeometry(textBoxOf(text, font).size(), glows, devicePixelRatio, glowScaleFor(glows, devicePixelRatio))
+        .extentAt(centre, devicePixelRatio);
 }
 
-QRect shapeExtentAt(const QRectF& pathBox, const std::vector<Glow>& glows, qreal devicePixelRatio, QPointF centre)
+QRect glowingShapeExtentAt(
+    const QRectF& pathBox, const std::vector<Glow>& glows, qreal devicePixelRatio, QPointF centre)
 {
-    return SpriteGeometry(pathBox.size(), glows, devicePixelRatio).extentAt(centre, devicePixelRatio);
+    return SpriteGeometry(pathBox.size(), glows, devicePixelRatio, glowScaleFor(glows, devicePixelRatio))
+        .extentAt(centre, devicePixelRatio);
 }
-
-int size()
-{
-    return static_cast<int>(cache().size());
-}
-
-} // namespace GlowCache
 
 void blurMask(std::vector<quint8>& mask, int width, int height, qreal sigma)
 {

@@ -3,7 +3,7 @@
 #include "ui/clock/ClockFaceView.h"
 #include "ui/clock/NextAlarmText.h"
 #include "ui/style/ClockPainting.h"
-#include "ui/style/Glow.h"
+#include "ui/style/GlowCache.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -302,10 +302,10 @@ private slots:
             }
         };
         runThroughADay();
-        const int sprites = GlowCache::size();
-        // The second day draws from the images the first one made.
+        const int renders = GlowCache::renders();
+        // The second day draws from the images the first one made: they all fit in the cache.
         runThroughADay();
-        QCOMPARE(GlowCache::size(), sprites);
+        QCOMPARE(GlowCache::renders(), renders);
     }
 
     void dimmingMultipliesTheColours()

@@ -12,7 +12,7 @@
 #include "ui/style/ClockPainting.h"
 #include "ui/style/DimEffect.h"
 #include "ui/style/Fonts.h"
-#include "ui/style/Glow.h"
+#include "ui/style/GlowCache.h"
 #include "ui/style/Palette.h"
 
 #include <QJsonObject>
@@ -55,7 +55,7 @@ QImage drawnStraight(RingingClock& clock, qreal seconds, std::array<qreal, 2> ho
 
     painter.translate(-at.topLeft());
     GlowCache::text(clock.timeLabel()->text(), timeFont, Palette::digitColor, {{30, Palette::digitGlow}}, 1.0)
-        .drawCentred(painter, QRectF(clock.timeLabel()->geometry()).center(), RingingMotion::pulseAt(seconds));
+        ->drawCentred(painter, QRectF(clock.timeLabel()->geometry()).center(), RingingMotion::pulseAt(seconds));
     const std::array<HollowButton*, 2> buttons {clock.snoozeButton(), clock.dismissButton()};
     const std::array<std::pair<QColor, QColor>, 2> fills {
         std::pair {QColor(0xff, 0x98, 0x00), QColor(0xf5, 0x7c, 0x00)},
