@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -596,30 +597,51 @@ void ClockFaceView::repaintControl(const QWidget* control, int glowMargin)
 void ClockFaceView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        m_background = QPixmap();
+        m_frameParts = {};
     QWidget::changeEvent(event);
 }
 
-void ClockFaceView::paintBackground(QPainter& painter)
+void ClockFaceView::paintBackground(QPainter& painter, const QRect& dirty)
 {
     const qreal dpr = devicePixelRatioF();
-    if (m_background.isNull() || m_background.devicePixelRatio() != dpr) {
-        m_background = QPixmap((QSizeF(size()) * dpr).toSize());
-        m_background.setDevicePixelRatio(dpr);
-        m_background.fill(Qt::transparent);
-        QPainter bg(&m_background);
-        BandedPainting::paintInBands(bg, rect(), [&] {
-            const QRectF body = ClockPainting::paintClockFrame(bg, QRectF(rect()));
-            ClockPainting::paintTitleBar(bg, body, u"Lerchruf"_s);
-            const QRectF status(body.left() + 1, kStatusTop, body.width() - 2, body.bottom() - 1 - kStatusTop);
-            QLinearGradient shade(status.topLeft(), status.bottomLeft());
-            shade.setColorAt(0, QColor(0, 0, 0, 51));
-            shade.setColorAt(1, QColor(0, 0, 0, 102));
-            bg.fillRect(status, shade);
-            bg.fillRect(QRectF(status.left(), status.top(), status.width(), 1), QColor(0x1a, 0x30, 0x50));
-        });
-    }
-    painter.drawPixmap(0, 0, m_background);
+    if (m_frameParts.dpr != dpr)
+        m_frameParts = {{}, {}, {}, dpr};
+    const QRectF body(kSidePieceWidth, 0, kBodyWidth, kHeight);
+    const QRect left(0, 0, kSidePieceWidth, kHeight);
+    const QRect right(kSidePieceWidth + kBodyWidth, 0, kSidePieceWidth, kHeight);
+    const QRect titleBar(kSidePieceWidth + 1, 1, kBodyWidth - 2, kTitleBarHeight - 1);
+    // A part with shapes, curves or text: rendered once, then copied.
+    auto copyPart = [&](QImage& image, const QRect& place, const std::function<void(QPainter&)>& paint) {
+        if (!dirty.intersects(place))
+            return;
+        if (image.isNull()) {
+            image = QImage((QSizeF(place.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter part(&image);
+            part.translate(-place.topLeft()); // whole pixels: the part's pixels are the frame's
+            BandedPainting::paintInBands(part, place, [&] { paint(part); });
+        }
+        painter.drawImage(place.topLeft(), image);
+    };
+    // In the order the parts overlap, and the plain fills straight onto the view, in bands (see
+    // BandedPainting): a whole cached frame would hold a megabyte for these few gradients.
+    copyPart(m_frameParts.left, left,
+        [&](QPainter& part) { ClockPainting::paintSidePiece(part, QRectF(left), ClockPainting::Side::Left); });
+    BandedPainting::paintInBands(
+        painter, dirty & body.toAlignedRect(), [&] { ClockPainting::paintBody(painter, body); });
+    copyPart(m_frameParts.right, right,
+        [&](QPainter& part) { ClockPainting::paintSidePiece(part, QRectF(right), ClockPainting::Side::Right); });
+    copyPart(m_frameParts.titleBar, titleBar,
+        [&](QPainter& part) { ClockPainting::paintTitleBar(part, body, u"Lerchruf"_s); });
+    const QRectF status(body.left() + 1, kStatusTop, body.width() - 2, body.bottom() - 1 - kStatusTop);
+    BandedPainting::paintInBands(painter, dirty & status.toAlignedRect(), [&] {
+        QLinearGradient shade(status.topLeft(), status.bottomLeft());
+        shade.setColorAt(0, QColor(0, 0, 0, 51));
+        shade.setColorAt(1, QColor(0, 0, 0, 102));
+        painter.fillRect(status, shade);
+        painter.fillRect(QRectF(status.left(), status.top(), status.width(), 1), QColor(0x1a, 0x30, 0x50));
+    });
 }
 
 void ClockFaceView::paintWeekdays(QPainter& painter, const QRect& dirty)
@@ -780,7 +802,7 @@ void ClockFaceView::paintEvent(QPaintEvent* event)
     for (const QRect& dirty : event->region()) {
         painter.save();
         painter.setClipRect(dirty);
-        paintBackground(painter);
+        paintBackground(painter, dirty);
         painter.setClipRect(body & dirty);
         paintWeekdays(painter, dirty);
         paintTime(painter, dirty);

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -88,7 +87,7 @@ private:
     const GlowSprite& digitSprite(size_t index, qreal dpr) const;
     // Lays the status line out again and repaints where it was and where it is now.
     void refreshStatusLine();
-    void paintBackground(QPainter& painter);
+    void paintBackground(QPainter& painter, const QRect& dirty);
     void paintWeekdays(QPainter& painter, const QRect& dirty);
     void paintTime(QPainter& painter, const QRect& dirty);
     void paintStatusLine(QPainter& painter, const QRect& dirty);
@@ -138,7 +137,15 @@ private:
         std::shared_ptr<const GlowSprite> sprite;
     };
     mutable std::array<ShownDigit, 4> m_digitSprites {};
-    QPixmap m_background;
+    // The frame's parts that are costly to paint, each rendered on first use at the pixel ratio.
+    struct FrameParts
+    {
+        QImage left;
+        QImage right;
+        QImage titleBar;
+        qreal dpr = 0;
+    };
+    FrameParts m_frameParts;
     struct FittedText
     {
         QString source;

@@ -233,6 +233,36 @@ private slots:
         QCOMPARE(whereTheScreenDiffersThroughRepaints(face, 4), QRect());
     }
 
+    // The frame's parts are rendered apart and the plain fills drawn straight: together they must
+    // look as the frame drawn in one go, where no control draws over it.
+    void theFrameLooksAsDrawnInOneGo()
+    {
+        ClockFaceView face;
+        face.setAttribute(Qt::WA_TranslucentBackground);
+        face.showTime(QDateTime(QDate(2025, 3, 3), QTime(7, 38)));
+        const QImage shown = face.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage inOneGo(face.size(), QImage::Format_ARGB32_Premultiplied);
+        inOneGo.fill(Qt::transparent);
+        QPainter painter(&inOneGo);
+        ClockPainting::paintTitleBar(
+            painter, ClockPainting::paintClockFrame(painter, QRectF(face.rect())), u"Lerchruf"_s);
+        painter.end();
+        using ClockPainting::kSidePieceWidth;
+        const QRegion frameOnly = QRegion(0, 0, kSidePieceWidth, face.height())
+            + QRegion(face.width() - kSidePieceWidth, 0, kSidePieceWidth, face.height())
+            + QRegion(0, 0, face.width(), ClockPainting::kTitleBarHeight);
+        QRect differs;
+        for (const QRect& part : frameOnly) {
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                for (int x = part.left(); x <= part.right(); ++x) {
+                    if (shown.pixel(x, y) != inOneGo.pixel(x, y))
+                        differs |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QCOMPARE(differs, QRect());
+    }
+
     void colonBlinksInStepWithTheSeconds()
     {
         ClockFaceView face;
