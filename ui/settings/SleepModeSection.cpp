@@ -10,18 +10,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 constexpr qint64 kMinuteMs = 60'000;
 
 // Takes digits and one colon in the shape of a time, so that what the user types stays in view even
 // when it is no time; leaving the entry completes it or puts the stored time back.
-const QRegularExpression TIME_INPUT(QStringLiteral("^[0-9]{0,2}(:[0-9]{0,2})?$"));
-const QRegularExpression FULL_TIME(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
+class TimeTypingValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override { return isTimeInTheTyping(input) ? Acceptable : Invalid; }
+};
 
 QLabel* optionCaption(const QString& key, const Translate& tr)
 {
@@ -36,7 +40,7 @@ QLineEdit* timeEntry(const QString& objectName)
 {
     auto* entry = new QLineEdit;
     entry->setObjectName(objectName);
-    entry->setValidator(new QRegularExpressionValidator(TIME_INPUT, entry));
+    entry->setValidator(new TimeTypingValidator(entry));
     entry->setPlaceholderText(QStringLiteral("--:--"));
     entry->setMaxLength(5);
     entry->setFixedWidth(90);
@@ -142,7 +146,7 @@ void SleepModeSection::onTimeEdited(QLineEdit* entry, QString SleepModeSettings:
 {
     const QString text = entry->text();
     // A half-typed time is no change yet; a complete one or a cleared entry is.
-    if (!text.isEmpty() && !FULL_TIME.match(text).hasMatch())
+    if (!text.isEmpty() && !isTimeOfDay(text))
         return;
     m_settings.*member = text;
     saveSleepModeSettings();

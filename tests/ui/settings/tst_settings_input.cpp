@@ -126,6 +126,10 @@ void TestSettingsInput::nightTimeIsCompletedOrRestoredOnLeaving_data()
     QTest::newRow("hour 24") << "24:00" << Qt::Key_unknown << kept << kept << false;
     QTest::newRow("minute 60") << "12:60" << Qt::Key_unknown << kept << kept << false;
     QTest::newRow("letters") << "ab" << Qt::Key_unknown << kept << kept << false;
+    QTest::newRow("a third hour digit is refused") << "123:45" << Qt::Key_unknown << "12:45"
+                                                   << "12:45" << false;
+    QTest::newRow("a second colon is refused") << "1:2:3" << Qt::Key_unknown << "01:23"
+                                               << "01:23" << false;
     QTest::newRow("cleared") << "" << Qt::Key_unknown << ""
                              << "" << false;
 }

@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValidator>
 
 class TestNightMode : public QObject
 {
@@ -35,6 +36,8 @@ private slots:
     void switchingOnStoresBeforeDimmingAndOffLiftsAtOnce();
     void brightnessSliderFollowsLiveAndIsStoredOnRelease();
     void clearedTimeEntryStopsTheDimming();
+    void timeEntriesTakeOnlyTheShapeOfATime_data();
+    void timeEntriesTakeOnlyTheShapeOfATime();
 
 private:
     QJsonObject storedRecord() const;
@@ -103,6 +106,11 @@ void TestNightMode::period_data()
     QTest::newRow("cleared end") << s22 << QString() << QTime(23, 0) << false;
     QTest::newRow("half-typed end") << s22 << QStringLiteral("06:") << QTime(23, 0) << false;
     QTest::newRow("hour 24 is no time") << QStringLiteral("24:00") << s06 << QTime(3, 0) << false;
+    QTest::newRow("minute 60 is no time") << s22 << QStringLiteral("05:60") << QTime(23, 0) << false;
+    QTest::newRow("one-digit hour") << QStringLiteral("7:30") << s06 << QTime(3, 0) << false;
+    QTest::newRow("space after") << s22 << QStringLiteral("06:00 ") << QTime(23, 0) << false;
+    QTest::newRow("other digits") << QStringLiteral("\u0662\u0662:00") << s06 << QTime(3, 0) << false;
+    QTest::newRow("latest minute") << QStringLiteral("23:59") << QStringLiteral("00:00") << QTime(23, 59) << true;
 }
 
 void TestNightMode::period()
@@ -259,6 +267,38 @@ void TestNightMode::clearedTimeEntryStopsTheDimming()
     QTest::keyClicks(start, QStringLiteral("30"));
     QCOMPARE(storedRecord().value(QStringLiteral("autoStartTime")), QJsonValue(QStringLiteral("22:30")));
     QVERIFY(section->settings().isActive);
+}
+
+
+void TestNightMode::timeEntriesTakeOnlyTheShapeOfATime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("an hour digit") << QStringLiteral("2") << true;
+    QTest::newRow("hour and colon") << QStringLiteral("22:") << true;
+    QTest::newRow("a colon alone") << QStringLiteral(":") << true;
+    QTest::newRow("one minute digit") << QStringLiteral("22:3") << true;
+    QTest::newRow("a whole time") << QStringLiteral("22:30") << true;
+    QTest::newRow("three hour digits") << QStringLiteral("223") << false;
+    QTest::newRow("three minute digits") << QStringLiteral("22:300") << false;
+    QTest::newRow("two colons") << QStringLiteral("1:2:3") << false;
+    QTest::newRow("letters") << QStringLiteral("ab") << false;
+    QTest::newRow("other digits") << QStringLiteral("\u0662\u0662") << false;
+    QTest::newRow("a space") << QStringLiteral("22 30") << false;
+}
+
+void TestNightMode::timeEntriesTakeOnlyTheShapeOfATime()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    const std::unique_ptr<SleepModeSection> section = makeSection();
+    for (const char* id : {"sleep-auto-start", "sleep-auto-end"}) {
+        const auto* entry = section->findChild<QLineEdit*>(QLatin1String(id));
+        QVERIFY(entry && entry->validator());
+        int position = 0;
+        QCOMPARE(entry->validator()->validate(text, position) == QValidator::Acceptable, taken);
+    }
 }
 
 QTEST_MAIN(TestNightMode)
