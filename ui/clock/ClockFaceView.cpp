@@ -303,7 +303,7 @@ void ClockFaceView::buildControls()
         item->setAccessibleName(QLatin1String(kEnglishDayNames[i]));
         connect(item, &HollowLabel::textChangedForDrawing, this, [this] {
             layoutControls();
-            update();
+            changed();
         });
         m_weekdayItems[i] = item;
     }
@@ -436,7 +436,7 @@ void ClockFaceView::showTime(const QDateTime& now)
         if (m_digits[i]->text() != digit) {
             const QRect before = digitExtent(m_digits[i]);
             m_digits[i]->setText(digit);
-            update(before | digitExtent(m_digits[i]));
+            changed(before | digitExtent(m_digits[i]));
         }
     }
 
@@ -448,7 +448,7 @@ void ClockFaceView::showTime(const QDateTime& now)
     const bool indicatorVisible = !m_use24Hour;
     if (Marks::set(m_ampm, "visible", indicatorVisible)) {
         layoutControls();
-        update();
+        changed();
     }
     for (HollowLabel* mark : {m_am, m_pm}) {
         const bool on = indicatorVisible && (mark == m_pm) == afternoon;
@@ -482,7 +482,7 @@ void ClockFaceView::setUse24HourFormat(bool use24Hour)
 {
     // The time row makes room for the AM/PM column, or gives it back, at once.
     if (use24Hour != m_use24Hour)
-        update();
+        changed();
     m_use24Hour = use24Hour;
     m_formatLabel->setText(use24Hour ? u"24H"_s : u"12H"_s);
     Marks::set(m_formatButton, "active-12h", !use24Hour);
@@ -500,7 +500,7 @@ void ClockFaceView::refreshStatusLine()
 {
     layoutControls();
     const QRect now = statusExtent();
-    update(m_statusExtent | now);
+    changed(m_statusExtent | now);
     m_statusExtent = now;
 }
 
@@ -591,13 +591,15 @@ const GlowSprite& ClockFaceView::digitSprite(size_t index, qreal dpr) const
 
 void ClockFaceView::repaintControl(const QWidget* control, int glowMargin)
 {
-    update(rectOf(control).adjusted(-glowMargin, -glowMargin, glowMargin, glowMargin));
+    changed(rectOf(control).adjusted(-glowMargin, -glowMargin, glowMargin, glowMargin));
 }
 
 void ClockFaceView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        changed();
         m_frameParts = {};
+    }
     QWidget::changeEvent(event);
 }
 
@@ -662,7 +664,16 @@ void ClockFaceView::paintWeekdays(QPainter& painter, const QRect& dirty)
     }
 }
 
-void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty)
+void ClockFaceView::paintColon(QPainter& painter, const QRect& dirty)
+{
+    if (!dirty.intersects(colonExtent()))
+        return;
+    const GlowCache::Sprite square = colonSquare(devicePixelRatioF());
+    for (const QPointF& centre : colonSquareCentres(rectOf(m_colon)))
+        square->drawCentred(painter, centre, m_colonDimmed ? 0.3 : 1.0);
+}
+
+void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty, bool withColon)
 {
     const qreal dpr = devicePixelRatioF();
     for (size_t i = 0; i < m_digits.size(); ++i) {
@@ -672,11 +683,8 @@ void ClockFaceView::paintTime(QPainter& painter, const QRect& dirty)
             sprite.drawCentred(painter, centre);
     }
 
-    if (dirty.intersects(colonExtent())) {
-        const GlowCache::Sprite square = colonSquare(dpr);
-        for (const QPointF& centre : colonSquareCentres(rectOf(m_colon)))
-            square->drawCentred(painter, centre, m_colonDimmed ? 0.3 : 1.0);
-    }
+    if (withColon)
+        paintColon(painter, dirty);
 
     if (Marks::has(m_ampm, "visible") && dirty.intersects(rectOf(m_ampm).adjusted(-20, -20, 20, 20))) {
         for (HollowLabel* mark : {m_am, m_pm}) {
@@ -793,20 +801,61 @@ const QImage& ClockFaceView::roundButtonImage(bool quit, bool hovered, QSize siz
     return image;
 }
 
+void ClockFaceView::changed(const QRect& area)
+{
+    m_heldImage = QImage();
+    if (area.isNull())
+        update();
+    else
+        update(area);
+}
+
+void ClockFaceView::holdPaintedImage(bool hold)
+{
+    m_holdImage = hold;
+    m_heldImage = QImage();
+}
+
+void ClockFaceView::paintLayers(QPainter& painter, const QRect& dirty, bool withColon)
+{
+    const QRect body(kSidePieceWidth + 1, 0, kBodyWidth - 2, kHeight - 1);
+    painter.save();
+    painter.setClipRect(dirty);
+    paintBackground(painter, dirty);
+    painter.setClipRect(body & dirty);
+    paintWeekdays(painter, dirty);
+    paintTime(painter, dirty, withColon);
+    paintStatusLine(painter, dirty);
+    painter.restore();
+}
+
 void ClockFaceView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    if (!m_holdImage) {
+        // Rectangle by rectangle: images over one rectangle are plain copies, where over several at
+        // once Qt's raster engine would hand them to its paint threads (see BandedPainting).
+        for (const QRect& dirty : event->region())
+            paintLayers(painter, dirty, true);
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    if (m_heldImage.isNull() || m_heldImage.devicePixelRatio() != dpr) {
+        m_heldImage = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        m_heldImage.setDevicePixelRatio(dpr);
+        m_heldImage.fill(Qt::transparent);
+        QPainter held(&m_heldImage);
+        paintLayers(held, rect(), false);
+    }
+    // The colon lies over the held image: its blink changes nothing else.
     const QRect body(kSidePieceWidth + 1, 0, kBodyWidth - 2, kHeight - 1);
-    // Rectangle by rectangle: images over one rectangle are plain copies, where over several at once
-    // Qt's raster engine would hand them to its paint threads (see BandedPainting).
     for (const QRect& dirty : event->region()) {
         painter.save();
         painter.setClipRect(dirty);
-        paintBackground(painter, dirty);
+        painter.drawImage(
+            dirty.topLeft(), m_heldImage, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
         painter.setClipRect(body & dirty);
-        paintWeekdays(painter, dirty);
-        paintTime(painter, dirty);
-        paintStatusLine(painter, dirty);
+        paintColon(painter, dirty);
         painter.restore();
     }
 }

@@ -51,6 +51,11 @@ public:
     void setDimming(double factor, bool animate);
     double dimming() const { return m_dimming; }
 
+    // While something above repaints over the face many times a second (a ringing clock), the face
+    // keeps what it paints as one image (about a megabyte), drawn again until the face itself
+    // changes; only the blinking colon is painted over it each time. Off, the image goes.
+    void holdPaintedImage(bool hold);
+
     // True while a look change (a mark or a hover) is still gliding to its end: until then the
     // face's pixels follow the wall clock.
     bool isGliding() const { return m_glideTimer.isActive(); }
@@ -89,7 +94,12 @@ private:
     void refreshStatusLine();
     void paintBackground(QPainter& painter, const QRect& dirty);
     void paintWeekdays(QPainter& painter, const QRect& dirty);
-    void paintTime(QPainter& painter, const QRect& dirty);
+    // Repaints `area` (the whole face when null) after a change of the face's own.
+    void changed(const QRect& area = QRect());
+    // Everything the face shows in `dirty`, the colon only withColon.
+    void paintLayers(QPainter& painter, const QRect& dirty, bool withColon);
+    void paintTime(QPainter& painter, const QRect& dirty, bool withColon);
+    void paintColon(QPainter& painter, const QRect& dirty);
     void paintStatusLine(QPainter& painter, const QRect& dirty);
     void paintStatusLineBand(QPainter& painter);
     // The settings (quit false) or quit button at rest or under the pointer, rendered once, with a
@@ -158,6 +168,8 @@ private:
     QSize m_roundButtonSize;
     qreal m_roundButtonDpr = 0;
     double m_dimming = 1.0;
+    bool m_holdImage = false;
+    QImage m_heldImage; // while held: everything but the colon, null until painted
     QPointer<DimEffect> m_dimEffect;
     QVariantAnimation* m_dimAnimation = nullptr;
     std::map<const QWidget*, Glide> m_glides;

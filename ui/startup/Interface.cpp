@@ -119,11 +119,13 @@ void Interface::init()
     AlarmEngine::HandOvers handOvers;
     handOvers.tick = [this](const QDateTime& now) { m_face->showTime(now); };
     handOvers.ringingStarted = [this](const QJsonObject& record) {
+        m_face->holdPaintedImage(true);
         m_overlay->showAlarm(record);
         emit visibleShapeChanged();
     };
     handOvers.ringingEnded = [this] {
         m_overlay->hideAlarm();
+        m_face->holdPaintedImage(false);
         emit visibleShapeChanged();
     };
     handOvers.snoozeStarted = [this](int minutes) {

@@ -182,16 +182,21 @@ private slots:
     void repaintsLeaveWhatAFullPaintDraws_data()
     {
         QTest::addColumn<int>("change");
-        QTest::newRow("colon blinks") << 0;
-        QTest::newRow("one digit turns") << 1;
-        QTest::newRow("three digits turn") << 2;
-        QTest::newRow("next alarm goes out") << 3;
-        QTest::newRow("next alarm comes on") << 4;
-        QTest::newRow("format button relabelled") << 5;
+        QTest::addColumn<bool>("held"); // the face holds its painting as one image (under a ring)
+        for (const bool held : {false, true}) {
+            const char* mode = held ? ", held" : "";
+            QTest::addRow("colon blinks%s", mode) << 0 << held;
+            QTest::addRow("one digit turns%s", mode) << 1 << held;
+            QTest::addRow("three digits turn%s", mode) << 2 << held;
+            QTest::addRow("next alarm goes out%s", mode) << 3 << held;
+            QTest::addRow("next alarm comes on%s", mode) << 4 << held;
+            QTest::addRow("format button relabelled%s", mode) << 5 << held;
+        }
     }
     void repaintsLeaveWhatAFullPaintDraws()
     {
         QFETCH(int, change);
+        QFETCH(bool, held);
         ClockFaceView face;
         face.setAttribute(Qt::WA_TranslucentBackground);
         const QDateTime start(QDate(2025, 3, 3), QTime(9, 59));
@@ -203,6 +208,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&face));
         QTRY_VERIFY(counter.paints > 0);
         QCoreApplication::processEvents();
+        if (held) {
+            face.holdPaintedImage(true);
+            face.update(); // painted from the held image from now on
+            const int painted = counter.paints;
+            QTRY_VERIFY(counter.paints > painted);
+        }
 
         const int before = counter.paints;
         switch (change) {
@@ -225,6 +236,13 @@ private slots:
             break; // the blink comes by itself
         }
         QTRY_VERIFY(counter.paints > before);
+        if (held) {
+            // What the held image left on screen, against a full paint without it (letting go
+            // repaints nothing).
+            face.holdPaintedImage(false);
+            QTRY_COMPARE(whereTheScreenDiffersFromAFullPaint(face), QRect());
+            return;
+        }
         // What is on screen against a full paint, at one instant. No change here starts a glide: a
         // glide's look follows the wall clock, so the two would differ by the time between them. A
         // blink's paint may land before the change's, so the two may differ until the change's
