@@ -31,7 +31,26 @@
 
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#endif
+
 using namespace Qt::StringLiterals;
+
+namespace {
+// Hands the heap that the start-up freed back to the system: glibc's allocator keeps freed pages at
+// the top of its heaps for the process otherwise, and the program then sits at rest with them.
+void releaseFreedHeap()
+{
+#ifdef Q_OS_LINUX
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+#endif
+}
+} // namespace
 
 int run()
 {
@@ -156,6 +175,10 @@ int run()
             }
         }));
     soundCheck->setObjectName(u"Sound output check"_s);
+    // The check is the start-up's last work (the interface's init() was queued before it started, so
+    // it has run when the check's end is taken up): what the start-up freed, on this thread and on
+    // the check's, is handed back once then, and the program rests without it.
+    QObject::connect(soundCheck.get(), &QThread::finished, &interface, &releaseFreedHeap, Qt::QueuedConnection);
     soundCheck->start();
     const int status = app.exec();
     // A check still running (a hung check program) is stopped rather than waited for.
