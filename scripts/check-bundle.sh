@@ -3,9 +3,10 @@
 # package on Linux:
 #   - Info.plist is a valid property list with the identifier and the version;
 #   - the bundle holds every file of the wake helper at the place the list of helper files names;
-#   - the daemon, the app and the sound output module load no Qt from outside the bundle
-#     (macdeployqt has done its work), and Qt Multimedia, which only the module links, is deployed
-#     with its plug-ins;
+#   - the daemon, the app, the sound output module and its check's program load no Qt from outside
+#     the bundle (macdeployqt has done its work), and Qt Multimedia, which only the module links, is
+#     deployed with its plug-ins;
+#   - the check's program, which the app runs at start, finds the bundle's module and loads it;
 #   (The app is not started here: on a Mac it would run on the user's own settings, or hand over
 #   to a Lerchruf already running. The Linux package check starts it and sees the module load.)
 #   - the signature (ad-hoc) is valid, so that the bundle opens.
@@ -47,7 +48,13 @@ for deployed in Contents/Frameworks/QtMultimedia.framework Contents/PlugIns/mult
     if [ -e "$app/$deployed" ]; then pass "holds $deployed"; else fail "lacks $deployed (macdeployqt was not told of the module)"; fi
 done
 
-for program in "$app/Contents/MacOS/Lerchruf" "$app/Contents/Helpers/LerchrufWakeHelper" "$module"; do
+check="$app/Contents/MacOS/lerchruf-sound-check"
+if [ -x "$check" ]; then pass "holds Contents/MacOS/lerchruf-sound-check"; else fail "lacks Contents/MacOS/lerchruf-sound-check"; fi
+if out=$("$check" 2>&1); then pass "lerchruf-sound-check loads the bundle's sound output module"; else
+    fail "lerchruf-sound-check: ${out:-exit status $?}"
+fi
+
+for program in "$app/Contents/MacOS/Lerchruf" "$app/Contents/Helpers/LerchrufWakeHelper" "$module" "$check"; do
     outside=$(otool -L "$program" | tail -n +2 | awk '{print $1}' | grep -E '^/' | grep -vE '^/(System/Library|usr/lib)/' || true)
     if [ -z "$outside" ]; then pass "$(basename "$program") loads nothing from outside the bundle and the system"; else
         fail "$(basename "$program") loads $outside"

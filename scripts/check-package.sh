@@ -5,7 +5,8 @@
 #   - the .desktop file and the AppStream metainfo, as packaged, pass their validators;
 #   - no packaged file names the folder it was built in;
 #   - the install scripts install and remove the wake helper from the packaged helpers folder;
-#   - the packaged program, unpacked into a throwaway root, starts offscreen and initializes.
+#   - the packaged program, unpacked into a throwaway root, starts offscreen and initializes, and
+#     its start-up check (the packaged lerchruf-sound-check) loads the packaged sound output module.
 # Usage: check-package.sh [build folder, default build/check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -107,6 +108,12 @@ if grep -qE '^-rw[-r]{7} \./usr/lib/lerchruf/lerchruf-sound-output\.so$' <<<"$pa
 else
     fail "the package lacks the sound output module ./usr/lib/lerchruf/lerchruf-sound-output.so"
 fi
+# Beside it, the program that the start-up runs to check that the module loads.
+if grep -qE '^-rwxr-xr-x \./usr/lib/lerchruf/lerchruf-sound-check$' <<<"$packaged"; then
+    pass "the package holds the sound output check ./usr/lib/lerchruf/lerchruf-sound-check"
+else
+    fail "the package lacks the sound output check ./usr/lib/lerchruf/lerchruf-sound-check"
+fi
 
 unpacked="$work/root"
 dpkg -x "$deb" "$unpacked"
@@ -172,7 +179,8 @@ if grep -q "Lerchruf - Initialized" "$work/app.log"; then pass "the unpacked pro
     fail "the unpacked program did not initialize:"
     indent <"$work/app.log"
 fi
-# Its start-up check of the sound output finds the packaged module (or says why not).
+# Its start-up check of the sound output, through the packaged check's program, finds the packaged
+# module (or says why not).
 for _ in $(seq 300); do
     grep -qE "^Sound output (loads|unavailable):" "$work/app.log" && break
     kill -0 "$app_pid" 2>/dev/null || break
@@ -183,6 +191,11 @@ if [ "$module_line" = "Sound output loads: $unpacked/usr/lib/lerchruf/lerchruf-s
     pass "the unpacked program loads its packaged sound output module"
 else
     fail "the unpacked program does not load its packaged sound output module: ${module_line:-(no line)}"
+fi
+if grep -q "^Sound output check: cannot start" "$work/app.log"; then
+    fail "the unpacked program cannot start its packaged sound output check: $(grep "^Sound output check:" "$work/app.log")"
+else
+    pass "the unpacked program checks its sound output with the packaged lerchruf-sound-check"
 fi
 kill "$app_pid" 2>/dev/null || true
 wait "$app_pid" 2>/dev/null || true

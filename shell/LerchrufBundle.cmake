@@ -1,6 +1,7 @@
 # How `lerchruf` is packaged: a macOS application bundle, or a Linux install layout
 #   bin/lerchruf
 #   lib/lerchruf/lerchruf-sound-output.so  (the audio output, loaded on demand: sound/output)
+#   lib/lerchruf/lerchruf-sound-check      (the start-up's check that it loads: sound/check)
 #   share/lerchruf/helpers/           (the wake helper's files: cmake/LerchrufHelperFiles.cmake)
 #   share/applications/com.hornwache.clock.desktop
 #   share/icons/hicolor/<size>/apps/com.hornwache.clock.png
@@ -54,6 +55,12 @@ if(APPLE)
         COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_BUNDLE_DIR:lerchruf>/Contents/PlugIns
         COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:lerchruf_sound_output> $<TARGET_BUNDLE_DIR:lerchruf>/${bundle_sound_output}
         VERBATIM)
+    # The start-up's check that the module loads runs as a program of its own beside the app, in
+    # Contents/MacOS (sound/output/CMakeLists.txt holds its places).
+    set(bundle_sound_check Contents/MacOS/$<TARGET_FILE_NAME:lerchruf_sound_check>)
+    add_custom_command(TARGET lerchruf POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:lerchruf_sound_check> $<TARGET_BUNDLE_DIR:lerchruf>/${bundle_sound_check}
+        VERBATIM)
 
     if(LERCHRUF_MACOS_DEPLOY)
         find_program(LERCHRUF_MACDEPLOYQT macdeployqt HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" REQUIRED)
@@ -63,11 +70,12 @@ if(APPLE)
             # The app itself links no Qt Multimedia: macdeployqt learns of it (and deploys it with its
             # multimedia plug-ins, and points the module at the bundle's copy) through the module.
             COMMAND ${LERCHRUF_MACDEPLOYQT} ${bundle} -executable=${bundle}/${bundle_program}
-                -executable=${bundle}/${bundle_sound_output} -verbose=1
-            # Inner code first: the daemon and the sound output module, then the bundle with the
-            # frameworks and plug-ins in it.
+                -executable=${bundle}/${bundle_sound_output} -executable=${bundle}/${bundle_sound_check} -verbose=1
+            # Inner code first: the daemon, the sound output module and its check, then the bundle
+            # with the frameworks and plug-ins in it.
             COMMAND ${LERCHRUF_CODESIGN} --force --sign - ${bundle}/${bundle_program}
             COMMAND ${LERCHRUF_CODESIGN} --force --sign - ${bundle}/${bundle_sound_output}
+            COMMAND ${LERCHRUF_CODESIGN} --force --sign - ${bundle}/${bundle_sound_check}
             COMMAND ${LERCHRUF_CODESIGN} --force --deep --sign - ${bundle}
             COMMAND ${LERCHRUF_CODESIGN} --verify --deep --strict ${bundle}
             VERBATIM)

@@ -17,3 +17,10 @@ ResourceDirLookup locateResources();
 QString soundOutputModulePath(const QString& executableDir, HostPlatform platform = nativeHostPlatform());
 // The module's file for the running program.
 QString locateSoundOutputModule();
+
+// The program that checks in a process of its own whether the module loads (sound/check): beside
+// the app in the bundle's Contents/MacOS on macOS; beside the module in <prefix>/lib/lerchruf on
+// Linux, which the build tree mirrors.
+QString soundCheckPath(const QString& executableDir, HostPlatform platform = nativeHostPlatform());
+// The check's program for the running program.
+QString locateSoundCheck();

@@ -18,10 +18,10 @@
 #include "shell/ResourceLocation.h"
 #include "shell/ShellLog.h"
 #include "shell/SingleInstance.h"
+#include "shell/SoundOutputCheck.h"
 #include "shell/menu/MenuBarHolder.h"
 #include "shell/menu/MenuLanguage.h"
 #include "sound/AudioPlayer.h"
-#include "sound/OutputModule.h"
 #include "ui/startup/Interface.h"
 #include "ui/startup/SettingsBinding.h"
 
@@ -31,7 +31,26 @@
 
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#endif
+
 using namespace Qt::StringLiterals;
+
+namespace {
+// Hands the heap that the start-up freed back to the system: glibc's allocator keeps freed pages at
+// the top of its heaps for the process otherwise, and the program then sits at rest with them.
+void releaseFreedHeap()
+{
+#ifdef Q_OS_LINUX
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+#endif
+}
+} // namespace
 
 int run()
 {
@@ -139,21 +158,31 @@ int run()
     QTimer::singleShot(0, &interface, [&interface] { interface.init(); });
     // The sound output is loaded only when a sound is needed, so whether it can be is found out
     // now, on a thread of its own (loading it takes a while), and said at once: never first at a
-    // ring. Without it alarms ring on screen only.
-    const std::unique_ptr<QThread> soundCheck(QThread::create([&interface, path = soundOutput] {
-        const Result<> loadable = OutputModule::check(path);
-        if (loadable) {
-            qCInfo(lcStartupSound).noquote() << "Sound output loads:" << path;
-            return;
-        }
-        qCWarning(lcShell).noquote() << "Sound output unavailable:" << loadable.error()
-                                     << "- alarms ring on screen only, without sound";
-        QMetaObject::invokeMethod(
-            &interface, [&interface] { interface.showSoundUnavailable(); }, Qt::QueuedConnection);
-    }));
+    // ring. Without it alarms ring on screen only. The check runs in a process of its own
+    // (SoundOutputCheck.h), so that the module's libraries stay out of this one until then.
+    const std::unique_ptr<QThread> soundCheck(
+        QThread::create([&interface, module = soundOutput, checkProgram = locateSoundCheck()] {
+            const Result<> loadable = checkSoundOutput(checkProgram, module);
+            if (QThread::currentThread()->isInterruptionRequested())
+                return; // quitting: no verdict
+            if (loadable) {
+                qCInfo(lcStartupSound).noquote() << "Sound output loads:" << module;
+            } else {
+                qCWarning(lcShell).noquote()
+                    << "Sound output unavailable:" << loadable.error() << "- alarms ring on screen only, without sound";
+                QMetaObject::invokeMethod(
+                    &interface, [&interface] { interface.showSoundUnavailable(); }, Qt::QueuedConnection);
+            }
+        }));
     soundCheck->setObjectName(u"Sound output check"_s);
+    // The check is the start-up's last work (the interface's init() was queued before it started, so
+    // it has run when the check's end is taken up): what the start-up freed, on this thread and on
+    // the check's, is handed back once then, and the program rests without it.
+    QObject::connect(soundCheck.get(), &QThread::finished, &interface, &releaseFreedHeap, Qt::QueuedConnection);
     soundCheck->start();
     const int status = app.exec();
+    // A check still running (a hung check program) is stopped rather than waited for.
+    soundCheck->requestInterruption();
     soundCheck->wait();
     // A quit through the program itself: pending snoozes go with it. A kill, a crash or a power
     // cut never gets here, and the next start finds them in the store.
