@@ -269,7 +269,6 @@ void TestNightMode::clearedTimeEntryStopsTheDimming()
     QVERIFY(section->settings().isActive);
 }
 
-
 void TestNightMode::timeEntriesTakeOnlyTheShapeOfATime_data()
 {
     QTest::addColumn<QString>("text");
