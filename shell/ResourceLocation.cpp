@@ -10,12 +10,20 @@ ResourceDirLookup locateResources()
     return findInstalledResources(QCoreApplication::applicationDirPath());
 }
 
+namespace {
+// `file` in `place` (relative to the program's folder): the program's own files lie at fixed places
+// beside it.
+QString besideProgram(const QString& executableDir, const QString& place, QLatin1StringView file)
+{
+    return QDir::cleanPath(QDir(executableDir).absoluteFilePath(place + u'/' + file));
+}
+} // namespace
+
 QString soundOutputModulePath(const QString& executableDir, HostPlatform platform)
 {
-    const QString place
-        = platform == HostPlatform::MacOS ? u"../PlugIns"_s : u"../"_s + QLatin1StringView(LERCHRUF_SOUND_OUTPUT_PLACE);
-    const QString file = place + u'/' + QLatin1StringView(LERCHRUF_SOUND_OUTPUT_FILE);
-    return QDir::cleanPath(QDir(executableDir).absoluteFilePath(file));
+    return besideProgram(executableDir,
+        platform == HostPlatform::MacOS ? u"../PlugIns"_s : u"../"_s + QLatin1StringView(LERCHRUF_SOUND_OUTPUT_PLACE),
+        QLatin1StringView(LERCHRUF_SOUND_OUTPUT_FILE));
 }
 
 QString locateSoundOutputModule()
@@ -25,10 +33,9 @@ QString locateSoundOutputModule()
 
 QString soundCheckPath(const QString& executableDir, HostPlatform platform)
 {
-    const QString place
-        = platform == HostPlatform::MacOS ? u"."_s : u"../"_s + QLatin1StringView(LERCHRUF_SOUND_CHECK_PLACE);
-    const QString file = place + u'/' + QLatin1StringView(LERCHRUF_SOUND_CHECK_FILE);
-    return QDir::cleanPath(QDir(executableDir).absoluteFilePath(file));
+    return besideProgram(executableDir,
+        platform == HostPlatform::MacOS ? u"."_s : u"../"_s + QLatin1StringView(LERCHRUF_SOUND_CHECK_PLACE),
+        QLatin1StringView(LERCHRUF_SOUND_CHECK_FILE));
 }
 
 QString locateSoundCheck()
