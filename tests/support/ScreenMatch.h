@@ -2,6 +2,7 @@
 
 #include "tests/support/PaintCounter.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QRect>
 #include <QScreen>
@@ -48,6 +49,11 @@ inline QRect whereTheScreenDiffersThroughRepaints(QWidget& widget, int repaints)
             differs = QRect(0, 0, -2, -2);
             break;
         }
+        // A change that came in the same turn of the event loop as the paint (the colon's blink
+        // after another part's repaint) has asked for its repaint but not had it yet: it is painted
+        // first, or the screen would be caught between the two. A part that a repaint misses is
+        // never asked for, so it stays wrong.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         differs |= whereTheScreenDiffersFromAFullPaint(widget);
     }
     widget.removeEventFilter(&counter);
